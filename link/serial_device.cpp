@@ -50,8 +50,12 @@ SerialDeviceOpener InstallSerialDeviceOpener(SerialDeviceOpener opener) {
   return std::exchange(installedOpener, opener);
 }
 
+String PortSystemText() {
+  return String::Copy(lastErrorText.empty() ? std::string_view(std::strerror(lastErrorNumber)) : lastErrorText);
+}
+
 String PortErrorText() {
   String text = "Error: ";
-  text.Append(lastErrorText.empty() ? std::string_view(std::strerror(lastErrorNumber)) : lastErrorText);
+  text += PortSystemText().View();
   return text;
 }

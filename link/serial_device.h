@@ -68,7 +68,8 @@ void SetLastPortError(PortError error, int systemErrorNumber);
 // As above, with the system's own wording of the failure taken where it happened:
 // Windows numbers its errors apart from the C library, whose strerror cannot word them.
 void SetLastPortError(PortError error, int systemErrorNumber, std::string_view systemText);
-// "Error: " and the system's text for LastPortErrorNumber().
+// The system's own wording of LastPortErrorNumber(), and the same after "Error: ".
+String PortSystemText();
 String PortErrorText();
 
 // How messages name port `port`: "COM3", or for PathPortNumber the device path the

@@ -47,7 +47,7 @@ void ReportOpenFailure() {
   if (!failure.empty()) {
     PutPieces(ReportStream, PortName(PortNumber), failure);
   } else {
-    PutLine(ReportStream, PortName(PortNumber), " ERROR:", std::strerror(LastPortErrorNumber()));
+    PutLine(ReportStream, PortName(PortNumber), " ERROR:", PortSystemText());
   }
 }
 

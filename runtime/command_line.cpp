@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 #include <utility>
 
 #include "runtime/console_streams.h"
+#include "runtime/device_path.h"
 #include "runtime/job_file.h"
 #include "runtime/log.h"
 #include "runtime/program_state.h"
@@ -21,7 +21,9 @@ char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A
 // Windows numbers COM ports up to 255, and the unit documentation follows it.
 constexpr int HighestComPort = 255;
 
-constexpr const char* PortForms = "a port is COM1 to COM255, its number alone, or a device path such as /dev/ttyUSB0";
+std::string PortForms() {
+  return std::string("a port is COM1 to COM255, its number alone, or a device path such as ") + DevicePathExample;
+}
 
 bool AllDigits(const char* text) {
   for (; *text != '\0'; ++text) {
@@ -43,15 +45,6 @@ bool ReadComNumber(const char* digits, int16_t& number) {
 
 bool StartsWithCom(const char* item) {
   return Fold(item[0]) == 'C' && Fold(item[1]) == 'O' && Fold(item[2]) == 'M';
-}
-
-// A tty, or a path under /dev/ that leads nowhere yet: a serial adapter unplugged for
-// the moment is still the port named, its absence for the open to report. Whatever
-// else is in /dev/ (a disk, a folder, a file in /dev/shm) is no port.
-bool IsDevicePath(const char* path) {
-  struct stat status;
-  if (stat(path, &status) == 0) return S_ISCHR(status.st_mode);
-  return std::strncmp(path, "/dev/", 5) == 0;
 }
 
 // '/' starts options on the original platform and paths on Linux: an item with a
@@ -119,7 +112,7 @@ bool TakePortOrJobFile(const char* item, bool portOption, bool apply, std::strin
   int16_t number = 0;
   PortItem kind = ReadPortItem(item, number);
   if (kind == PortItem::BadPort || (portOption && kind == PortItem::NotAPort)) {
-    error = std::string(item) + " is not a port: " + PortForms;
+    error = std::string(item) + " is not a port: " + PortForms();
     return false;
   }
   if (kind == PortItem::NotAPort) return TakeJobFile(item, apply, error);

@@ -7,79 +7,26 @@
 // pseudo-terminal against quarnet-sim.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "link/packet.h"
-#include "link/port_control.h"
+#include "link/serial_device.h"
 #include "link/virtual_line.h"
 #include "platform/tty_device.h"
-#include "protocol/connection.h"
-#include "runtime/console_streams.h"
-#include "runtime/program_state.h"
 #include "runtime/virtual_clock.h"
 #include "sim/simulator.h"
 #include "sim/system_file.h"
 #include "testing/simulator_process.h"
 #include "testing/temporary_folder.h"
-#include "transfer/file_sending.h"
+#include "transfer/line_use.h"
 
 namespace {
 
-constexpr uint32_t Speed = 115200;
-constexpr uint32_t FileSize = 1 << 20;
-constexpr uint16_t StoredFile = 0x0100;  // 1 MB on the unit from the start, for the reads
-constexpr uint16_t SentFile = 0x0200;
-const char* const SystemText =
-    "[unit 5]\nCard = 653\nSoftware = 6.12\nSpeed = 115200\nFile = 1:0x0100, 1048576, counting\n";
-
-std::vector<uint8_t> Counting() {
-  std::vector<uint8_t> bytes(FileSize);
-  for (uint32_t i = 0; i < FileSize; ++i) bytes[i] = static_cast<uint8_t>(i);
-  return bytes;
-}
-
-UnitInfo Display() {
-  UnitInfo unit{};
-  unit.unitmode = ModeSoftware;
-  unit.SlaveAddress = 5;
-  unit.softwareversion = 612;
-  return unit;
-}
-
-// The link as a connection at 115200 to a unit of software 6.12 leaves it.
-bool OpenLink() {
-  InstallConsoleSink([](uint8_t) {});
-  DebugOn = DetailedDebugOn = false;
-  PortNumber = 1;
-  BaudRate = Speed;
-  EvenParity = false;
-  PacketTimeout = 1000;
-  RelayCapable = true;
-  ResetPacketCache();
-  ClearReceiveStaging();
-  return OpenPort();
-}
-
-void CloseLink() {
-  ClosePort();
-  InstallConsoleSink(nullptr);
-}
-
-bool Send(const std::vector<uint8_t>& data) { return SendFile(Display(), 1, SentFile, data.data(), FileSize, true); }
-
-bool Receive(std::vector<uint8_t>& buffer) {
-  uint32_t size = 0;
-  return ReceiveFile(Display(), 1, StoredFile, buffer.data(), static_cast<uint32_t>(buffer.size()), size) &&
-         size == FileSize;
-}
-
-void ReportRatio(benchmark::State& state, double seconds) {
-  state.counters["payload_ratio"] = FileSize / seconds / (Speed / 11.0);
-  state.counters["transfer_s"] = seconds;
+void Report(benchmark::State& state, const LineUse& use) {
+  if (!use.done) state.SkipWithError(use.failure.c_str());
+  state.counters["payload_ratio"] = LineCapacityRatio(use, FileTransferSpeed);
+  state.counters["transfer_s"] = use.seconds;
 }
 
 void InVirtualTime(benchmark::State& state, bool sending) {
@@ -88,7 +35,7 @@ void InVirtualTime(benchmark::State& state, bool sending) {
   VirtualLine line(clock, true);
   SystemDescription system;
   std::string error;
-  if (!ReadSystemText(SystemText, system, error)) {
+  if (!ReadSystemText(FileUnitSystem, system, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -96,15 +43,7 @@ void InVirtualTime(benchmark::State& state, bool sending) {
   simulator->Traffic().keepEntries = false;
   simulator->Attach(line);
   AttachVirtualLine(1, &line);
-  std::vector<uint8_t> data = Counting();
-  std::vector<uint8_t> buffer(FileSize + 128);
-  if (!OpenLink()) state.SkipWithError("cannot open the virtual line");
-  for (auto _ : state) {
-    uint64_t start = clock.Now();
-    if (!(sending ? Send(data) : Receive(buffer))) state.SkipWithError("the transfer failed");
-    ReportRatio(state, static_cast<double>(clock.Now() - start) / 1e6);
-  }
-  CloseLink();
+  for (auto _ : state) Report(state, MeasureFileTransfer(sending));
   AttachVirtualLine(1, nullptr);
   simulator.reset();
   InstallClock(nullptr);
@@ -117,23 +56,15 @@ BENCHMARK(ReceiveFileVirtual)->Unit(benchmark::kSecond)->Iterations(1);
 
 void InRealTime(benchmark::State& state, bool sending) {
   TemporaryFolder folder("file-bench");
-  folder.Write("system.ini", SystemText);
+  folder.Write("system.ini", FileUnitSystem);
   auto simulator = std::make_unique<SimulatorProcess>(QUARNET_SIM_PROGRAM, folder.Path("com1"),
                                                       std::vector<std::string>{"--system", folder.Path("system.ini")});
   SerialDeviceOpener before = InstallSerialDeviceOpener(OpenTtyDevice);
   setenv("VELANTORDEVDIR", folder.Path().c_str(), 1);
-  std::vector<uint8_t> data = Counting();
-  std::vector<uint8_t> buffer(FileSize + 128);
-  if (!simulator->Ready() || !OpenLink()) state.SkipWithError("cannot reach quarnet-sim");
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (!(sending ? Send(data) : Receive(buffer))) state.SkipWithError("the transfer failed");
-    ReportRatio(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  CloseLink();
+  if (!simulator->Ready()) state.SkipWithError("quarnet-sim did not start");
+  for (auto _ : state) Report(state, MeasureFileTransfer(sending));
   InstallSerialDeviceOpener(before);
   unsetenv("VELANTORDEVDIR");
-  simulator.reset();
 }
 
 void SendFileOverPseudoTerminal(benchmark::State& state) { InRealTime(state, true); }
