@@ -5,68 +5,38 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "runtime/clock.h"
+#include "runtime/files_fixture.h"
 #include "runtime/program_state.h"
 #include "runtime/virtual_clock.h"
 #include "testing/saved_variable.h"
-#include "testing/temporary_folder.h"
 
 namespace {
 
-class FilesTest : public ::testing::Test {
- protected:
-  String Name(const std::string& relative) const { return String::Copy(folder.Path(relative)); }
-
-  TemporaryFolder folder{"files"};
-};
-
-TEST_F(FilesTest, ExistenceAndTheLastErrorText) {
+// The system's own texts for the failures are the Linux and Windows tests' to pin.
+TEST_F(FilesTest, ExistenceFoldersAndTheLastError) {
   folder.Write("present", "x");
   EXPECT_TRUE(FileExists(Name("present")));
   EXPECT_FALSE(FileExists(Name("absent")));
-  EXPECT_EQ(LastOsError(), "No such file or directory");
   EXPECT_EQ(LastOsErrorNumber(), ENOENT);
   EXPECT_FALSE(FileExists(""));
   EXPECT_EQ(LastOsError(), "Invalid Filename");
-}
 
-TEST_F(FilesTest, FolderExistsOnlyForFolders) {
-  folder.Write("file", "x");
-  std::filesystem::create_directory(folder.Path("folder"));
-  std::filesystem::create_directory_symlink(folder.Path("folder"), folder.Path("link"));
-  EXPECT_TRUE(FolderExists(Name("folder")));
-  EXPECT_TRUE(FolderExists(Name("link")));
-  EXPECT_FALSE(FolderExists(Name("file")));
+  ASSERT_TRUE(MakeFolder(Name("sub")));
+  EXPECT_TRUE(FolderExists(Name("sub")));
+  EXPECT_FALSE(FolderExists(Name("present")));
   EXPECT_FALSE(FolderExists(Name("absent")));
   EXPECT_FALSE(FolderExists(""));
-}
-
-TEST_F(FilesTest, BackslashNamesOpenOnLinux) {
-  std::filesystem::create_directory(folder.Path("LogFiles"));
-  folder.Write("LogFiles/run.log", "x");
-  EXPECT_EQ(NativeName("a\\b\\c"), "a/b/c");
-  EXPECT_TRUE(FileExists(String::Copy(folder.Path() + "\\LogFiles\\run.log")));
-  EXPECT_TRUE(RenameFile(String::Copy(folder.Path() + "\\LogFiles\\run.log"),
-                         String::Copy(folder.Path() + "\\moved.log")));
-  EXPECT_EQ(folder.Read("moved.log"), "x");
-}
-
-TEST_F(FilesTest, FoldersAreOwnerOnlyAndAnExistingOneFails) {
-  ASSERT_TRUE(MakeFolder(Name("sub")));
-  struct stat status;
-  ASSERT_EQ(stat(folder.Path("sub").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
   EXPECT_FALSE(MakeFolder(Name("sub")));
-  EXPECT_EQ(LastOsError(), "File exists");
+  EXPECT_EQ(LastOsErrorNumber(), EEXIST);
 }
 
 TEST_F(FilesTest, DeleteTakesReadOnlyFilesAndReportsMissingOnes) {
   folder.Write("locked", "x");
-  chmod(folder.Path("locked").c_str(), 0400);
+  std::filesystem::permissions(folder.Path("locked"), std::filesystem::perms::owner_read,
+                               std::filesystem::perm_options::replace);
   EXPECT_TRUE(DeleteFile(Name("locked")));
   EXPECT_FALSE(std::filesystem::exists(folder.Path("locked")));
   EXPECT_FALSE(DeleteFile(Name("locked")));
@@ -86,9 +56,6 @@ TEST_F(FilesTest, CreateWriteOverwritesOrRefuses) {
   descriptor = CreateWrite(Name("created"), false);
   ASSERT_GE(descriptor, 0);
   CloseDescriptor(descriptor);
-  struct stat status;
-  ASSERT_EQ(stat(folder.Path("created").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0600u);
 
   EXPECT_EQ(CreateWrite(Name("old"), false), -1);
   EXPECT_EQ(LastOsErrorNumber(), EEXIST);
@@ -117,27 +84,24 @@ TEST_F(FilesTest, CopyWritesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"fresh", "from", "to"}));
 }
 
-// Every failure is reported, and the target stays as it was.
+// Every failure is reported, and the target stays as it was. A folder in the way is
+// the Linux and Windows tests' (each system words it its own way).
 TEST_F(FilesTest, CopyFailuresLeaveTheTargetWhole) {
   folder.Write("from", "new");
   folder.Write("to", "old");
-  std::filesystem::create_directory(folder.Path("folder"));
   struct Case {
     const char* from;
     const char* to;
     bool overwrite;
     int error;
   };
-  for (auto [from, to, overwrite, error] : {Case{"from", "to", false, EEXIST},
-                                            Case{"absent", "to", true, ENOENT},
-                                            Case{"folder", "to", true, EISDIR},
-                                            Case{"from", "missing/to", true, ENOENT},
-                                            Case{"from", "folder", true, EISDIR}}) {
+  for (auto [from, to, overwrite, error] : {Case{"from", "to", false, EEXIST}, Case{"absent", "to", true, ENOENT},
+                                            Case{"from", "missing/to", true, ENOENT}}) {
     EXPECT_FALSE(CopyFile(Name(from), Name(to), overwrite)) << from << " to " << to;
     EXPECT_EQ(LastOsErrorNumber(), error) << from << " to " << to;
     EXPECT_EQ(folder.Read("to"), "old");
   }
-  EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"folder", "from", "to"}));
+  EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"from", "to"}));
 }
 
 class BusyRetry : public ::testing::Test {
@@ -155,7 +119,6 @@ TEST_F(BusyRetry, OnlyABusyFailureWaitsASecondAndTriesOnceMore) {
     uint64_t waited;
   };
   for (const Case& test : {Case{{EBUSY, 0}, 0, 2, 1'000'000},
-                           Case{{ETXTBSY, ETXTBSY}, ETXTBSY, 2, 1'000'000},
                            Case{{EBUSY, ENOENT}, ENOENT, 2, 1'000'000},
                            Case{{ENOENT}, ENOENT, 1, 0},
                            Case{{0}, 0, 1, 0}}) {
@@ -173,20 +136,6 @@ TEST(Environment, SetAndUnsetVariables) {
   EXPECT_EQ(GetEnvironment("QUARNET_TEST_VARIABLE"), "COM3");
   variable.Unset();
   EXPECT_TRUE(GetEnvironment("QUARNET_TEST_VARIABLE").Empty());
-}
-
-String traced;
-
-TEST(SystemError, TextGoesToTheCommTraceWhenHooked) {
-  errno = ENOENT;
-  EXPECT_EQ(SystemErrorText(), "Error: No such file or directory");
-  errno = EIO;
-  ReportSystemError();  // no hook: nothing happens
-  CommTraceHook = [](const String& line) { traced = line; };
-  errno = EIO;
-  ReportSystemError();
-  CommTraceHook = nullptr;
-  EXPECT_EQ(traced, "Error: Input/output error");
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ bool CloseSegment(std::string& normalised, size_t segmentStart) {
 }  // namespace
 
 String FullPath(const String& path) {
-  if (path.Empty()) return AddSeparator(CurrentDirectory());
+  // Windows names the working folder with '\'.
+  if (path.Empty()) return AddSeparator(FullPath(CurrentDirectory()));
   String absolute = path;
   if (!IsAbsolute(path.View())) absolute = Concatenate(AddSeparator(CurrentDirectory()), path);
   std::string normalised;

@@ -1,0 +1,56 @@
+// The file functions as Windows has them: the system's own texts (whatever its
+// language), errors numbered as the C library numbers them, '/' taken as '\'.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/files.h"
+#include "runtime/files_fixture.h"
+#include "runtime/program_state.h"
+#include "runtime/windows_api.h"
+#include "runtime/windows_text.h"
+
+namespace {
+
+TEST_F(FilesTest, TheLastErrorInTheSystemsWords) {
+  EXPECT_FALSE(FileExists(Name("absent")));
+  EXPECT_EQ(LastOsError(), WindowsErrorText(ERROR_FILE_NOT_FOUND));
+  ASSERT_TRUE(MakeFolder(Name("sub")));
+  EXPECT_FALSE(MakeFolder(Name("sub")));
+  EXPECT_EQ(LastOsError(), WindowsErrorText(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(FilesTest, SlashNamesOpenOnWindows) {
+  std::filesystem::create_directory(folder.Path("LogFiles"));
+  folder.Write("LogFiles/run.log", "x");
+  EXPECT_EQ(NativeName("a/b/c"), "a\\b\\c");
+  EXPECT_TRUE(FileExists(String::Copy(folder.Path() + "/LogFiles/run.log")));
+  EXPECT_TRUE(RenameFile(String::Copy(folder.Path() + "/LogFiles/run.log"), String::Copy(folder.Path() + "/moved.log")));
+  EXPECT_EQ(folder.Read("moved.log"), "x");
+}
+
+// Windows refuses to open a folder as a file: access denied.
+TEST_F(FilesTest, AFolderInACopysWayIsRefused) {
+  folder.Write("from", "new");
+  std::filesystem::create_directory(folder.Path("folder"));
+  EXPECT_FALSE(CopyFile(Name("folder"), Name("to"), true));
+  EXPECT_EQ(LastOsErrorNumber(), EACCES);
+  EXPECT_FALSE(CopyFile(Name("from"), Name("folder"), true));
+  EXPECT_EQ(LastOsErrorNumber(), EACCES);
+  EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"folder", "from"}));
+}
+
+// The comm trace gets the thread's last Windows error, not errno.
+TEST(SystemError, TheLastWindowsErrorGoesToTheCommTrace) {
+  static String traced;
+  CommTraceHook = [](const String& line) { traced = line; };
+  SetLastError(ERROR_ACCESS_DENIED);
+  ReportSystemError();
+  CommTraceHook = nullptr;
+  EXPECT_EQ(traced.View(), "Error: " + std::string(WindowsErrorText(ERROR_ACCESS_DENIED).View()));
+}
+
+}  // namespace
