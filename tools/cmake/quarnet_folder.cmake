@@ -42,13 +42,14 @@ function(quarnet_folder library)
     string(REPLACE "/" "_" name "${name}")
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${library} ${arg_TEST_LINKS} GTest::gtest GTest::gtest_main)
-    # The Windows build lists its tests under Wine when ctest runs, not while it builds.
+    # Under Wine each program's start costs a quarter of a second or more: the Windows
+    # build runs each test program once, its tests together (GTEST_FILTER chooses
+    # among them), where the Linux build runs each test on its own.
     if(WIN32)
-      set(discovery_mode PRE_TEST)
+      add_test(NAME ${name} COMMAND ${name}_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "GTEST_FILTER=${QUARNET_WINE_TEST_FILTER}")
     else()
-      set(discovery_mode POST_BUILD)
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
-    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE ${discovery_mode}
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()
