@@ -9,6 +9,7 @@
 #include "runtime/ini_file.h"
 #include "runtime/command_line_fixture.h"
 #include "runtime/program_state.h"
+#include "testing/death_output.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -138,7 +139,8 @@ TEST_F(OptionsDeathTest, APortThatIsNoneEndsAsAUsageError) {
         dup2(2, 1);
         Read("prog COM65543");
       },
-      ::testing::ExitedWithCode(1), "COM65543 is not a port: .*\r?\nUsage: Quarnet .*Fatal Error: Incorrect arguments");
+      ::testing::ExitedWithCode(1),
+      WritesInOrder({"COM65543 is not a port: ", "\nUsage: Quarnet ", "Fatal Error: Incorrect arguments"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/string_heap.h"
+#include "testing/death_output.h"
 
 namespace {
 
@@ -198,7 +199,8 @@ TEST_F(StringDeathTest, ErrorsEndTheProgramWithTheirMessage) {
         String text = String::Copy("abc");
         text.PutChar(3, 'x');
       },
-      ::testing::ExitedWithCode(1), "\r?\n_PutStringElement: Index out of range:runtime/string_test.cpp:.+\r?\n");
+      ::testing::ExitedWithCode(1),
+      WritesInOrder({"\n_PutStringElement: Index out of range:runtime/string_test.cpp:", "\n"}));
 
   EXPECT_EXIT(
       {
@@ -207,7 +209,8 @@ TEST_F(StringDeathTest, ErrorsEndTheProgramWithTheirMessage) {
         const_cast<char*>(text.Data())[32] = 'x';  // one past the 32-byte payload
         text.Clear();
       },
-      ::testing::ExitedWithCode(1), "STRING HEAP WRITE OUT OF BOUNDS \\(OVER\\):.*\r?\nstring:runtime/string_test.cpp");
+      ::testing::ExitedWithCode(1),
+      WritesInOrder({"STRING HEAP WRITE OUT OF BOUNDS (OVER):", "\n", "string:runtime/string_test.cpp"}));
 
   EXPECT_EXIT(
       {
