@@ -1,5 +1,6 @@
 #include "link/serial_device.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,7 +13,9 @@ namespace {
 // Per thread, like the system's own last error: it belongs to the call that failed.
 thread_local PortError lastError = PortOk;
 thread_local int lastErrorNumber = 0;
-thread_local std::string lastErrorText;  // empty: strerror words the number
+// Characters, not a std::string: a thread_local with a destructor reads freed memory
+// as its thread ends on Windows (runtime/thread_slot.h).
+thread_local char lastErrorText[256];  // empty: strerror words the number
 
 SerialDeviceOpener installedOpener = nullptr;
 
@@ -25,14 +28,16 @@ int LastPortErrorNumber() { return lastErrorNumber; }
 void SetLastPortError(PortError error, int systemErrorNumber) {
   lastError = error;
   lastErrorNumber = systemErrorNumber;
-  lastErrorText.clear();
+  lastErrorText[0] = '\0';
   // SystemErrorText() reads errno: left at this number, it words this failure.
   errno = systemErrorNumber;
 }
 
 void SetLastPortError(PortError error, int systemErrorNumber, std::string_view systemText) {
   SetLastPortError(error, systemErrorNumber);
-  lastErrorText = systemText;
+  size_t length = std::min(systemText.size(), sizeof lastErrorText - 1);
+  std::memcpy(lastErrorText, systemText.data(), length);
+  lastErrorText[length] = '\0';
 }
 
 String PortName(int port) {
@@ -51,7 +56,7 @@ SerialDeviceOpener InstallSerialDeviceOpener(SerialDeviceOpener opener) {
 }
 
 String PortSystemText() {
-  return String::Copy(lastErrorText.empty() ? std::string_view(std::strerror(lastErrorNumber)) : lastErrorText);
+  return String::Copy(lastErrorText[0] == '\0' ? std::string_view(std::strerror(lastErrorNumber)) : lastErrorText);
 }
 
 String PortErrorText() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "runtime/thread_slot.h"
 #include "ui/toolkit/backends/font_kinds.h"
 
 namespace {
@@ -33,12 +34,15 @@ int Width(HDC dc, const std::wstring& text) {
   return size.cx;
 }
 
-struct ThreadFonts {
-  std::map<FontHandle, HFONT> fonts;
-  ~ThreadFonts() {
-    for (auto& [handle, font] : fonts) DeleteObject(font);
-  }
-};
+using ThreadFonts = std::map<FontHandle, HFONT>;
+
+void ReleaseThreadFonts(void* value) {
+  auto* fonts = static_cast<ThreadFonts*>(value);
+  for (auto& [handle, font] : *fonts) DeleteObject(font);
+  delete fonts;
+}
+
+ThreadSlot& threadFonts = *new ThreadSlot(ReleaseThreadFonts);
 
 }  // namespace
 
@@ -54,11 +58,15 @@ HFONT CreateGdiFont(const FontDescription& font) {
 }
 
 HFONT ThreadFont(FontHandle handle) {
-  thread_local ThreadFonts cache;
-  auto found = cache.fonts.find(handle);
-  if (found != cache.fonts.end()) return found->second;
+  auto* fonts = static_cast<ThreadFonts*>(threadFonts.Get());
+  if (fonts == nullptr) {
+    fonts = new ThreadFonts;
+    threadFonts.Set(fonts);
+  }
+  auto found = fonts->find(handle);
+  if (found != fonts->end()) return found->second;
   HFONT font = CreateGdiFont(DescribeFont(handle));
-  cache.fonts[handle] = font;
+  (*fonts)[handle] = font;
   return font;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <cctype>
 
+#include "runtime/thread_slot.h"
 #include "ui/toolkit/core/window_backend.h"
 
 std::recursive_mutex& WindowLock = *new std::recursive_mutex;
@@ -32,22 +33,21 @@ const WindowClass* FindClass(std::string_view name) {
 }
 
 // Ends with its thread: the thread's windows keep their records but get no messages.
-struct QueueRelease {
-  void operator()(ThreadQueue* queue) const {
-    WindowGuard guard(WindowLock);
-    for (auto& [handle, record] : windows) {
-      if (record->queue == queue) record->queue = nullptr;
-    }
-    for (SentMessage* sent : queue->sent) {
-      sent->done = true;
-      sent->sender->wake.notify_all();
-    }
-    std::erase(queues, queue);
-    delete queue;
+void ReleaseQueue(void* value) {
+  auto* queue = static_cast<ThreadQueue*>(value);
+  WindowGuard guard(WindowLock);
+  for (auto& [handle, record] : windows) {
+    if (record->queue == queue) record->queue = nullptr;
   }
-};
+  for (SentMessage* sent : queue->sent) {
+    sent->done = true;
+    sent->sender->wake.notify_all();
+  }
+  std::erase(queues, queue);
+  delete queue;
+}
 
-thread_local std::unique_ptr<ThreadQueue, QueueRelease> currentQueue;
+ThreadSlot& currentQueue = *new ThreadSlot(ReleaseQueue);
 
 Size DefaultSize() {
   Size screen = Backend().ScreenSize();
@@ -110,13 +110,15 @@ std::vector<WindowRecord*> AllWindows() {
 }
 
 ThreadQueue& CurrentQueue() {
-  if (currentQueue == nullptr) {
+  auto* queue = static_cast<ThreadQueue*>(currentQueue.Get());
+  if (queue == nullptr) {
     WindowGuard guard(WindowLock);
-    currentQueue.reset(new ThreadQueue);
-    currentQueue->thread = std::this_thread::get_id();
-    queues.push_back(currentQueue.get());
+    queue = new ThreadQueue;
+    queue->thread = std::this_thread::get_id();
+    queues.push_back(queue);
+    currentQueue.Set(queue);
   }
-  return *currentQueue;
+  return *queue;
 }
 
 bool IsWithin(WindowHandle window, WindowHandle ancestor) {
