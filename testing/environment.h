@@ -5,3 +5,5 @@
 
 void SetVariable(const std::string& name, const std::string& value);
 void UnsetVariable(const std::string& name);
+// Whether a variable can hold the empty value: on Windows setting one to "" removes it.
+extern const bool EmptyValuesStaySet;

@@ -23,7 +23,7 @@ void Put(const std::optional<std::string>& value) {
 }
 
 // Whatever the test did with the variable, it is as it was before: set (an empty
-// value is set, too) or not set at all.
+// value is set, too, where the system keeps one) or not set at all.
 TEST(SavedVariable, PutsBackWhatWasThere) {
   const struct {
     const char* what;
@@ -54,6 +54,7 @@ TEST(SavedVariable, PutsBackWhatWasThere) {
   };
   for (const std::optional<std::string>& before :
        {std::optional<std::string>("COM3"), std::optional<std::string>(""), std::optional<std::string>()}) {
+    if (before == "" && !EmptyValuesStaySet) continue;
     for (const auto& change : changes) {
       Put(before);
       change.test();
