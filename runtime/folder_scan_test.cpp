@@ -33,15 +33,17 @@ class FolderScanTest : public ::testing::Test {
     folder.Write("b.log", "");
     chmod(folder.Path("b.log").c_str(), 0400);
     folder.Write(".hidden.log", "x");
+    EXPECT_TRUE(MakeHidden(folder.Path(".hidden.log")));
     folder.Write("c.txt", "abc");
     folder.Write("cc.txt", "");
     folder.Write("README", "");
     std::filesystem::create_directory(folder.Path("sub.log"));
-    MakeFifo(folder.Path("pipe.log"));
+    fifo = MakeFifo(folder.Path("pipe.log"));
   }
 
   // Every entry of a scan, sorted by name (the system gives no order). Folder sizes
-  // depend on the file system and count as 0.
+  // depend on the file system and count as 0. Windows marks every file written for
+  // the next backup (the archive attribute), which says nothing of the entry itself.
   static std::vector<Found> Scan(const std::string& pattern) {
     FolderScan* scan = ScanFirst(String::Copy(pattern));
     EXPECT_NE(scan, nullptr) << pattern;
@@ -50,7 +52,7 @@ class FolderScanTest : public ::testing::Test {
     while (scan != nullptr && ScanNext(scan, entry)) {
       uint64_t size = (uint64_t{entry.sizeHigh} << 32) | entry.sizeLow;
       if (entry.attributes & AttributeFolder) size = 0;
-      found.push_back({std::string(entry.name.View()), size, entry.attributes});
+      found.push_back({std::string(entry.name.View()), size, static_cast<uint8_t>(entry.attributes & ~AttributeArchive)});
     }
     ScanClose(scan);
     EXPECT_EQ(scan, nullptr);
@@ -59,16 +61,18 @@ class FolderScanTest : public ::testing::Test {
   }
 
   TemporaryFolder folder{"scan"};
+  bool fifo = false;  // Windows has none
 };
 
 TEST_F(FolderScanTest, EntriesCarrySizesAndAttributes) {
-  EXPECT_EQ(Scan(folder.Path("*.log")), (std::vector<Found>{
-                                            {".hidden.log", 1, AttributeHidden},
-                                            {"a.log", 10, 0},
-                                            {"b.log", 0, AttributeReadOnly},
-                                            {"pipe.log", 0, AttributeSystem},
-                                            {"sub.log", 0, AttributeFolder},
-                                        }));
+  std::vector<Found> expected{
+      {".hidden.log", 1, AttributeHidden},
+      {"a.log", 10, 0},
+      {"b.log", 0, AttributeReadOnly},
+      {"sub.log", 0, AttributeFolder},
+  };
+  if (fifo) expected.insert(expected.begin() + 3, {"pipe.log", 0, AttributeSystem});
+  EXPECT_EQ(Scan(folder.Path("*.log")), expected);
 }
 
 TEST_F(FolderScanTest, WildcardsMatchOnlyInTheLastSegment) {
@@ -82,7 +86,7 @@ TEST_F(FolderScanTest, WildcardsMatchOnlyInTheLastSegment) {
   EXPECT_EQ(names(Scan(folder.Path() + "\\c*.txt")), (Names{"c.txt", "cc.txt"}));
   EXPECT_EQ(names(Scan(folder.Path("README"))), Names{"README"});
   EXPECT_EQ(names(Scan(folder.Path(".*"))), Names{".hidden.log"});
-  EXPECT_EQ(Scan(folder.Path("*.*")).size(), 8u);
+  EXPECT_EQ(Scan(folder.Path("*.*")).size(), fifo ? 8u : 7u);
 }
 
 TEST_F(FolderScanTest, NoMatchIsAFinishedScanAndAMissingFolderNone) {

@@ -78,11 +78,13 @@ TEST_F(IniFileTest, EveryKindOfLineEndKeepsItsKeys) {
     SCOPED_TRACE(end == std::string("\n") ? "LF" : end == std::string("\r") ? "CR" : "CR LF");
     Write(std::string("Station=3") + end + end + "Operator=ann" + end);
     std::filesystem::permissions(folder.Path("job.ini"), std::filesystem::perms(0644));
+    // As the system keeps them: Windows keeps only whether the file may be written.
+    std::filesystem::perms kept = std::filesystem::status(folder.Path("job.ini")).permissions();
     EXPECT_EQ(ReadIni(job, "Station"), "3");
     EXPECT_EQ(ReadIni(job, "Operator"), "ann");
     WriteIni(job, "Message", "done");
     EXPECT_EQ(Read(), "Station=3\r\n\r\nOperator=ann\r\nMessage=done\r\n");
-    EXPECT_EQ(std::filesystem::status(folder.Path("job.ini")).permissions(), std::filesystem::perms(0644));
+    EXPECT_EQ(std::filesystem::status(folder.Path("job.ini")).permissions(), kept);
   }
 }
 
