@@ -8,6 +8,7 @@
 #include "runtime/windows_api.h"
 
 #include "runtime/files.h"
+#include "runtime/path.h"
 #include "runtime/windows_text.h"
 
 namespace {
@@ -121,6 +122,10 @@ int CopyFileOnce(const String& from, const String& to, bool overwrite) {
 }
 
 int OpenDescriptor(const String& name, FileOpening opening, int) {
+  if (!PathAllowed(name.View())) {
+    SetLastOsErrorText("Invalid Filename", EINVAL);
+    return -1;
+  }
   // Binary: the bytes as written, no line ends translated; not inherited by programs
   // this one starts.
   int flags = _O_BINARY | _O_NOINHERIT;

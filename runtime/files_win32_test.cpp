@@ -9,6 +9,7 @@
 
 #include "runtime/files.h"
 #include "runtime/files_fixture.h"
+#include "runtime/path.h"
 #include "runtime/program_state.h"
 #include "runtime/windows_api.h"
 #include "runtime/windows_text.h"
@@ -30,6 +31,23 @@ TEST_F(FilesTest, SlashNamesOpenOnWindows) {
   EXPECT_TRUE(FileExists(String::Copy(folder.Path() + "/LogFiles/run.log")));
   EXPECT_TRUE(RenameFile(String::Copy(folder.Path() + "/LogFiles/run.log"), String::Copy(folder.Path() + "/moved.log")));
   EXPECT_EQ(folder.Read("moved.log"), "x");
+}
+
+// A colon beyond a drive's would name a hidden stream of another file: no file is
+// made, and the reason is the one an empty name gets.
+TEST_F(FilesTest, AColonBeyondTheDriveIsNoName) {
+  EXPECT_EQ(CreateWrite(Name("10:30 table.csv"), false), -1);
+  EXPECT_EQ(LastOsError(), "Invalid Filename");
+  EXPECT_TRUE(folder.Listing().empty());
+  struct Case {
+    const char* path;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"C:\\setups\\a.csv", true}, Case{"c:a.csv", true}, Case{"\\\\?\\C:\\a.csv", true},
+                        Case{"\\\\.\\COM7", true}, Case{"10:30.csv", false}, Case{"C:\\x\\10:30.csv", false},
+                        Case{"a*.csv", false}, Case{"a?.csv", false}, Case{"a|b", false}, Case{"\"a\"", false}}) {
+    EXPECT_EQ(PathAllowed(c.path), c.allowed) << c.path;
+  }
 }
 
 // Windows refuses to open a folder as a file: access denied.

@@ -130,3 +130,11 @@ String FullPath(const String& path) {
   CloseSegment(normalised, segmentStart);
   return String::Copy(normalised);
 }
+
+String PathRefusal(std::string_view path) {
+  String text = "\"";
+  text += path;
+  text += "\" cannot be a file name: Windows allows none of : * ? \" < > | in a name, the colon only after a "
+          "drive letter (C:). Choose another name.";
+  return text;
+}

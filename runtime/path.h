@@ -9,6 +9,14 @@
 // of a file name ("10:30 setup.csv"). path_linux.cpp and path_win32.cpp say which.
 extern const bool ColonEndsDrive;
 
+// Whether the system can name a file so. Windows allows a ':' only after a drive's
+// letter ("C:"): elsewhere NTFS would take the rest of the name for a hidden stream of
+// another file ("10:30 setup.csv" would write into a file "10"); nor does it allow
+// * ? " < > |. Linux allows every name.
+bool PathAllowed(std::string_view path);
+// What the operator is told of a name PathAllowed refuses (only Windows refuses any).
+String PathRefusal(std::string_view path);
+
 bool IsPathSeparator(char c);
 // Index of the last separator, or -1.
 int LastSeparator(const String& path);

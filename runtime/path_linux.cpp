@@ -5,6 +5,8 @@
 
 const bool ColonEndsDrive = false;
 
+bool PathAllowed(std::string_view) { return true; }
+
 String CurrentDirectory() {
   char folder[PATH_MAX];
   if (getcwd(folder, sizeof folder) == nullptr) return {};

@@ -265,7 +265,9 @@ bool RunFileForm(const FileFormKind& kind, PelWindow& owner, const UnitInfo& uni
     String typed = PelGetText(form.fileName.window);
     String chosenFolder = ChosenFolder(form, typed);
     String file = FileNamePart(typed);
-    if (!file.Empty()) {
+    if (!PathAllowed(typed.View())) {
+      ShowMessage(PathRefusal(typed.View()), "Error", MessageIconError);
+    } else if (!file.Empty()) {
       String fullName = AddSeparator(chosenFolder);
       fullName += file.View();
       PelSetText(form.window, kind.workingTitle);

@@ -108,15 +108,27 @@ TEST_F(FileForms, AFullPathTypedOverridesTheFolderShown) {
 }
 
 // A colon is part of a Linux file name, not the end of a drive's.
-TEST_F(FileForms, ANameWithAColonIsOneName) {
+// Linux takes a colon as part of a name. Windows only after a drive letter: there the
+// form refuses the name rather than write a file "10" or into a folder "10".
+TEST_F(FileForms, ANameWithAColonIsOneNameWhereTheSystemAllowsIt) {
   WriteToolSetting("GenerateDir", String::Copy(folder.Path()));
   Then([&] {
     TypeFileName("10:30 table.csv");
     OperatorClick(Child(Ok));
   });
   Press(Form().generateModbusButton);
-  EXPECT_TRUE(std::filesystem::exists(folder.Path("10:30 table.csv")));
   EXPECT_EQ(ReadToolSetting("GenerateDir"), folder.Path());
+  if (!ColonEndsDrive) {
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("10:30 table.csv")));
+    return;
+  }
+  std::vector<ShownMessageBox> boxes = TakeShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "\"10:30 table.csv\" cannot be a file name: Windows allows none of : * ? \" < > | in a name, the colon "
+            "only after a drive letter (C:). Choose another name.");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("10")));
+  EXPECT_FALSE(std::filesystem::exists("10"));
 }
 
 // The keyboard alone: Enter in the name saves, Escape cancels, Tab goes on to the
