@@ -9,10 +9,31 @@
 #include "runtime/console_streams.h"
 #include "runtime/log.h"
 #include "runtime/log_folder_fixture.h"
+#include "testing/saved_variable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where it was built the log sits beside the program; installed (its data in
+// share/quarnet beside bin), the program's folder is nobody's to write in.
+TEST_F(LogFolder, TheLogGoesBesideTheProgramUnlessItIsInstalled) {
+  SavedVariable stateHome{"XDG_STATE_HOME", folder.Path("state")};
+  SavedVariable home{"HOME"};
+  fs::create_directories(folder.Path("build"));
+  fs::create_directories(folder.Path("usr/bin"));
+  fs::create_directories(folder.Path("usr/share/quarnet"));
+  EXPECT_EQ(LogFolderFor(String::Copy(folder.Path("build/quarnet"))), folder.Path("build/LogFiles").c_str());
+  String installed = LogFolderFor(String::Copy(folder.Path("usr/bin/quarnet")));
+  EXPECT_EQ(installed, folder.Path("state/quarnet/LogFiles").c_str());
+  PrepareLogAt(installed, LocalDateTime{26, 12, 8, 22, 57, 9});
+  CloseLog();
+  EXPECT_TRUE(Exists("state/quarnet/LogFiles/2026-12-08 22-57-09.log")) << "the folders above are made too";
+
+  stateHome.Unset();
+  home.Set("/home/operator");
+  EXPECT_EQ(LogFolderFor(String::Copy(folder.Path("usr/bin/quarnet"))), "/home/operator/.local/state/quarnet/LogFiles");
+}
 
 // A file the clean-up may not delete used to make it scan for ever.
 TEST_F(LogFolder, CleanUpPassesOverFilesItCannotDelete) {

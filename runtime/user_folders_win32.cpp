@@ -31,5 +31,6 @@ String WritableFolderFor(const String& programFile, const char* name, const char
   if (FolderWritable(programFolder)) return Concatenate(AddSeparator(programFolder), name);
   String base = KnownFolder(FOLDERID_LocalAppData);
   if (base.Empty()) base = GetEnvironment("LOCALAPPDATA");
-  return Concatenate(Concatenate(AddSeparator(base), "Quarnet\\"), name);
+  // Written with '/' as the folder beside the program is, not with a mix of both.
+  return FullPath(Concatenate(Concatenate(AddSeparator(base), "Quarnet/"), name));
 }

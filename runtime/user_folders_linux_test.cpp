@@ -1,4 +1,5 @@
-// Where the file forms start the first time: the operator's documents folder.
+// Where the file forms start the first time on Linux: the operator's documents folder
+// as the desktop names it (XDG).
 #include "runtime/user_folders.h"
 
 #include <gtest/gtest.h>
