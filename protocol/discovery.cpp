@@ -12,7 +12,6 @@
 #include "protocol/speed_negotiation.h"
 #include "protocol/unit_procedures.h"
 #include "runtime/clock.h"
-#include "runtime/files.h"
 #include "runtime/log.h"
 #include "runtime/operator_stop.h"
 #include "runtime/program_state.h"
@@ -40,7 +39,8 @@ bool ReadRawText(char (&text)[RawBlockSize + 1], int& got) {
   std::memset(text, 0, sizeof text);
   got = ReadRawBlock(reinterpret_cast<uint8_t*>(text), RawBlockSize);
   if (got < 0) {
-    PutLine(DebugStream, "[ERROR]", SystemErrorText());
+    // The port's own failure: on Windows the thread's last system error may be another's.
+    PutLine(DebugStream, "[ERROR]", PortErrorText());
     return false;
   }
   text[got] = '\0';
@@ -54,7 +54,7 @@ ProbeResult ProbeBootRom(UnitInfo& unit) {
   CommTraceRaised traced;
   const uint8_t question = '?';
   if (WriteCommPortOverlapped(LinkPort, &question, 1) <= 0) {
-    PutLine(DebugStream, "<ERROR> ", SystemErrorText());
+    PutLine(DebugStream, "<ERROR> ", PortErrorText());
     return ProbeResult::PortError;
   }
   char text[RawBlockSize + 1];
