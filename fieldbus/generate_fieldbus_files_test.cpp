@@ -283,7 +283,9 @@ TEST_F(GenerateFieldbusFilesTest, AFileThatCannotTakeItsPlaceChangesNoFile) {
 // FIFO in a file's place stays (with every file as it was).
 TEST_F(GenerateFieldbusFilesTest, ALinkOrAFifoInTheWayIsLeftAsItIs) {
   Write("victim.txt", "keep");
-  std::filesystem::create_symlink(Path("victim.txt"), Path(std::string(Stem) + " CANopen.eds.000"));
+  if (!MakeLink(Path("victim.txt"), Path(std::string(Stem) + " CANopen.eds.000"))) {
+    GTEST_SKIP() << "no links on this system";
+  }
   ASSERT_TRUE(Generate(ManyRows(3)));
   EXPECT_EQ(Read("victim.txt"), "keep");
   EXPECT_FALSE(Canopen().sections.empty());

@@ -139,7 +139,7 @@ using IniFileDeathTest = IniFileTest;
 TEST_F(IniFileTest, APlantedTemporaryLinkIsNeverWrittenThrough) {
   Write("Message=old\r\n");
   folder.Write("precious", "keep me");
-  std::filesystem::create_symlink(folder.Path("precious"), folder.Path("job.ini.000"));
+  if (!MakeLink(folder.Path("precious"), folder.Path("job.ini.000"))) GTEST_SKIP() << "no links on this system";
   WriteIni(job, "Message", "new");
   EXPECT_EQ(Read(), "Message=new\r\n");
   EXPECT_EQ(Read("precious"), "keep me");

@@ -35,7 +35,7 @@ TEST(ReplaceFile, APlantedLinkIsNeverWrittenThrough) {
   TemporaryFolder folder("replace");
   folder.Write("precious", "keep me");
   for (const char* planted : {"a.csv.partial", "a.csv.000", "a.csv.part", "a.csv.tmp"}) {
-    fs::create_symlink(folder.Path("precious"), folder.Path(planted));
+    if (!MakeLink(folder.Path("precious"), folder.Path(planted))) GTEST_SKIP() << "no links on this system";
   }
   String fault;
   ASSERT_TRUE(Replace(folder.Path("a.csv"), "setup", fault)) << fault.View();
@@ -49,8 +49,10 @@ TEST(ReplaceFile, ALinkAsTheTargetIsFollowed) {
   TemporaryFolder folder("replace");
   fs::create_directories(folder.Path("real"));
   folder.Write("real/setup.csv", "old");
-  fs::create_symlink(folder.Path("real/setup.csv"), folder.Path("link.csv"));
-  fs::create_symlink("real/new.csv", folder.Path("dangling.csv"));
+  if (!MakeLink(folder.Path("real/setup.csv"), folder.Path("link.csv")) ||
+      !MakeLink("real/new.csv", folder.Path("dangling.csv"))) {
+    GTEST_SKIP() << "no links on this system";
+  }
   String fault;
   ASSERT_TRUE(Replace(folder.Path("link.csv"), "new", fault)) << fault.View();
   ASSERT_TRUE(Replace(folder.Path("dangling.csv"), "made", fault)) << fault.View();

@@ -4,6 +4,8 @@
 
 bool MakeFifo(const std::string&) { return false; }
 
+bool MakeLink(const std::string&, const std::string&) { return false; }
+
 bool MakeHidden(const std::string& path) {
   std::wstring name = WideText(path);
   DWORD attributes = GetFileAttributesW(name.c_str());
