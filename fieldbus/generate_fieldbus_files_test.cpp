@@ -305,6 +305,7 @@ TEST_F(GenerateFieldbusFilesTest, ALinkOrAFifoInTheWayIsLeftAsItIs) {
 
 // The files are handed to PLC engineers: they follow the umask like any document.
 TEST_F(GenerateFieldbusFilesTest, TheFilesAreDocumentsTheUmaskGoverns) {
+  if (!FileModesKept) GTEST_SKIP() << "no file modes on this system";
   mode_t saved = umask(022);
   for (auto [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {002, 0664}, {077, 0600}}) {
     umask(mask);

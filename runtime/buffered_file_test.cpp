@@ -10,6 +10,7 @@
 
 #include "runtime/path.h"
 #include "testing/console_capture.h"
+#include "testing/special_files.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -99,6 +100,7 @@ TEST_F(BufferedFileTest, OpenFailuresAreWrittenAndGiveTheErrorNumber) {
 // Documents are for others to read as the umask allows; the program's own files
 // stay with their owner whatever the umask.
 TEST_F(BufferedFileTest, DocumentsFollowTheUmaskOwnFilesStayPrivate) {
+  if (!FileModesKept) GTEST_SKIP() << "no file modes on this system";
   struct Case {
     int (*opener)(BufferedFile*&, const String&);
     mode_t umask;

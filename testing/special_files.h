@@ -12,3 +12,6 @@ bool MakeLink(const std::string& target, const std::string& link);
 // A file hidden as the system hides files: on Linux by its name, which must start
 // with '.', on Windows by its hidden attribute. False when it could not be hidden.
 bool MakeHidden(const std::string& path);
+// Whether files keep the owner's, group's and others' permission bits a umask
+// governs: Windows keeps only whether a file may be written.
+extern const bool FileModesKept;

@@ -5,6 +5,8 @@
 
 #include "testing/special_files.h"
 
+const bool FileModesKept = true;
+
 bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
 bool MakeLink(const std::string& target, const std::string& link) {

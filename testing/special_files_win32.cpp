@@ -2,6 +2,8 @@
 #include "runtime/windows_text.h"
 #include "testing/special_files.h"
 
+const bool FileModesKept = false;
+
 bool MakeFifo(const std::string&) { return false; }
 
 bool MakeLink(const std::string&, const std::string&) { return false; }
