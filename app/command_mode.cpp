@@ -24,6 +24,8 @@
 #include "runtime/operator_stop.h"
 #include "runtime/program_state.h"
 #include "runtime/utf8.h"
+#include "transfer/image_catalogue.h"
+#include "update/update_plan_text.h"
 
 namespace {
 
@@ -263,11 +265,88 @@ std::string UnitJson(const UnitUpdateOutcome& unit) {
   return entry.Text();
 }
 
-Outcome UpdateAllUnits(UnitInfo& connected) {
-  UpdateAllResult result = UpdateAll(connected, OperationHooks{AskOnTheTerminal, nullptr});
+std::string PlanAddress(uint8_t address) {
+  return address != 0 ? std::string(IntText(address, 2).View()) : std::string("--");
+}
+
+// A line per unit, tab-separated as --list's: address ("--" for the unit on the port
+// in its boot loader, whose address its software tells), model, software, target,
+// how, what goes to it (or why it cannot be updated), line time at most.
+std::string PlanLine(const UnitPlan& unit, uint32_t lineSpeed) {
+  const UnitInfo& identity = unit.unit;
+  bool cannot = unit.judgement.way == UpdateWay::Cannot;
+  std::string line = PlanAddress(unit.address) + "\t" + std::string(ModelName(identity.cardnumber).View()) + "\t" +
+                     std::string(UnitVersionText(identity.softwareversion, identity.softwarebuild).View()) + "\t";
+  line += cannot ? std::string("-") : SoftwareText(CatalogueSoftwareVersion, CatalogueSoftwareBuild);
+  line += std::string("\t") + UpdateWayName(unit.judgement.way) + "\t";
+  line += std::string(cannot ? unit.reason.View() : PlanFilesText(unit).View()) + "\t";
+  uint32_t seconds = PlanSeconds(unit, lineSpeed);
+  line += cannot || seconds == 0 ? std::string("-") : std::string(DurationText(seconds).View());
+  return line;
+}
+
+std::string PlanJson(const UnitPlan& unit, uint32_t lineSpeed) {
+  JsonObject entry;
+  const UnitInfo& identity = unit.unit;
+  bool cannot = unit.judgement.way == UpdateWay::Cannot;
+  entry.AddNumber("address", unit.address)
+      .Add("model", ModelName(identity.cardnumber).View())
+      .Add("software", UnitVersionText(identity.softwareversion, identity.softwarebuild).View())
+      .Add("target", cannot ? std::string() : SoftwareText(CatalogueSoftwareVersion, CatalogueSoftwareBuild))
+      .Add("how", UpdateWayName(unit.judgement.way))
+      .Add("reason", unit.reason.View())
+      .Add("files", cannot ? std::string_view() : PlanFilesText(unit).View())
+      .AddNumber("seconds", cannot ? 0 : PlanSeconds(unit, lineSpeed))
+      .Add("line", UnitPlanLine(unit, lineSpeed).View());
+  return entry.Text();
+}
+
+// --check: the plan, and whether the run would go ahead with it.
+Outcome TellPlan(const UpdateAllResult& result) {
+  const UpdatePlan& plan = result.plan;
+  Outcome outcome;
+  std::vector<std::string> units;
+  uint32_t seconds = 0;
+  for (int i = 0; i < plan.count; ++i) {
+    outcome.results += PlanLine(plan.units[i], plan.lineSpeed) + "\n";
+    units.push_back(PlanJson(plan.units[i], plan.lineSpeed));
+    seconds += PlanSeconds(plan.units[i], plan.lineSpeed);
+  }
+  PutLine(ReportStream, UpdatePlanText(plan));
+  outcome.completed = PlanAccepted(result);
+  if (!outcome.completed) {
+    outcome.message = TextOf("Update plan refused, nothing changed: ", result.refusal);
+  } else {
+    outcome.message = TextOf("Update plan: ", plan.count, plan.count == 1 ? " unit" : " units", ", line time up to ",
+                             DurationText(seconds), " at ", plan.lineSpeed, " baud");
+    int cannot = UnitsThatCannot(plan);
+    if (cannot > 0) outcome.message += TextOf("; left as they are (--skip): ", UnitsThatCannotText(plan)).View();
+    if (!plan.systemListed && plan.start == UpdateStart::OnPortFirst) {
+      outcome.message += "; the unit on the port is programmed first, the units behind it are judged once its "
+                         "software runs";
+    }
+  }
+  outcome.details.AddNumber("lineSpeed", plan.lineSpeed)
+      .AddNumber("lineSeconds", seconds)
+      .AddBool("systemListed", plan.systemListed)
+      .AddJson("units", JsonArray(units));
+  return outcome;
+}
+
+Outcome UpdateAllUnits(UnitInfo& connected, const CommandRequest& request) {
+  static UpdateAllResult result;
+  UpdateAllChoices choices;
+  choices.checkOnly = request.check;
+  choices.refuseUnitsThatCannot = true;
+  for (int address : request.skip) {
+    if (choices.skipCount < MaxListedUnits) choices.skip[choices.skipCount++] = static_cast<uint8_t>(address);
+  }
+  UpdateAll(connected, OperationHooks{AskOnTheTerminal, nullptr}, choices, result);
+  if (request.check) return TellPlan(result);
   Outcome outcome;
   if (!result.ran) {
-    outcome.message = "Software update was cancelled";
+    outcome.message = result.refusal.Empty() ? String::Constant("Software update was cancelled")
+                                             : TextOf("Update refused, nothing changed: ", result.refusal);
     return outcome;
   }
   const SystemUpdateOutcome& update = result.outcome;
@@ -280,6 +359,7 @@ Outcome UpdateAllUnits(UnitInfo& connected) {
     outcome.message += "; ";
     outcome.message += UnitOutcomeLine(update.units[i]).View();
   }
+  if (!result.refusal.Empty()) outcome.message += TextOf("; refused for the units behind it: ", result.refusal).View();
   outcome.completed = UpdateAllSucceeded(result);
   outcome.details.AddBool("verified", update.verified).AddJson("units", JsonArray(units));
   return outcome;
@@ -322,7 +402,7 @@ Outcome RunOperation(const CommandRequest& request, UnitInfo& connected) {
     case Operation::GenerateFieldbus:
       return TransferWithUnit(request, connected);
     case Operation::UpdateAll:
-      return UpdateAllUnits(connected);
+      return UpdateAllUnits(connected, request);
     default:
       return SaveSystemLogs(connected);
   }

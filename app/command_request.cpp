@@ -131,6 +131,17 @@ class Reader {
       request_.yes = true;
       return !hasValue || Fail("--yes takes no value");
     }
+    if (name == "--check") {
+      request_.check = true;
+      return !hasValue || Fail("--check takes no value");
+    }
+    if (name == "--skip") {
+      int address = 0;
+      if (!TakeValue(attached, hasValue, value)) return Fail("--skip needs an address");
+      if (!ReadUnitAddress(value, address)) return Fail("--skip " + value + ": an address is 1 to 247");
+      request_.skip.push_back(address);
+      return true;
+    }
     if (name == "--json") {
       request_.json = true;
       return !hasValue || Fail("--json takes no value");
@@ -160,6 +171,8 @@ class Reader {
     }
     if (!WorksOnOneUnit(operation) && unitGiven_) return Fail(NotTaken("--unit"));
     if (operation != Operation::LoadSetup && typeGiven_) return Fail(NotTaken("--type"));
+    if (operation != Operation::UpdateAll && request_.check) return Fail(NotTaken("--check"));
+    if (operation != Operation::UpdateAll && !request_.skip.empty()) return Fail(NotTaken("--skip"));
     bool runsAnOperation = operation != Operation::Window && operation != Operation::Help &&
                            operation != Operation::Version;
     // The window's own reader answers a wrong letter with its usage text; a script
@@ -229,4 +242,6 @@ const char* OperationOption(Operation operation) {
   return "";
 }
 
-bool OperationAsks(Operation operation) { return operation == Operation::UpdateAll; }
+bool OperationAsks(const CommandRequest& request) {
+  return request.operation == Operation::UpdateAll && !request.check;
+}

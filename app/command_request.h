@@ -3,7 +3,8 @@
 //
 //   quarnet --ports
 //   quarnet --list [[COM]<port>]
-//   quarnet --update-all [--yes] [[COM]<port>]
+//   quarnet --update-all [--yes] [--skip ADDRESS]... [[COM]<port>]
+//   quarnet --update-all --check [--skip ADDRESS]... [[COM]<port>]
 //   quarnet --save-logs [[COM]<port>]
 //   quarnet --save-setup FILE --unit ADDRESS [[COM]<port>]
 //   quarnet --load-setup FILE --unit ADDRESS [--type "clone unit"] [[COM]<port>]
@@ -40,6 +41,8 @@ struct CommandRequest {
   int unit = 0;          // the Modbus address of the unit they work on
   int loadType = 0;      // the index of --type's text among the load types
   bool yes = false;      // confirmations are answered OK
+  bool check = false;    // --update-all: the plan only, nothing changed
+  std::vector<int> skip;  // --update-all: the units that cannot be updated, left as they are
   bool quiet = false;    // only results and errors, no account of the steps
   bool json = false;     // the results as one JSON document
   // Every item that is not a long option of an operation, item 0 first, for the
@@ -54,5 +57,5 @@ bool ReadCommandRequest(int argc, const char* const* argv, CommandRequest& reque
 // The operation's name as the command line spells it ("--update-all").
 const char* OperationOption(Operation operation);
 
-// Whether the operation asks the operator before it changes units.
-bool OperationAsks(Operation operation);
+// Whether the request asks the operator before it changes units.
+bool OperationAsks(const CommandRequest& request);

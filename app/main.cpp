@@ -56,7 +56,15 @@ constexpr const char* UsageText =
     "Operations run without a window and end with the outcome:\n"
     "  --list                          the units of the system, one a line, tab-separated:\n"
     "                                  address, model, software, serial number, information\n"
-    "  --update-all [--yes]            update every unit to the tool's software\n"
+    "  --update-all [--yes] [--skip N]...\n"
+    "                                  update every unit to the tool's software; every unit\n"
+    "                                  is judged first, and one that cannot be updated\n"
+    "                                  refuses the run, nothing changed, unless --skip N\n"
+    "                                  names it\n"
+    "  --update-all --check [--skip N]...\n"
+    "                                  the plan, one unit a line, tab-separated: address,\n"
+    "                                  model, software, target, how, what goes to it, line\n"
+    "                                  time; nothing is changed\n"
     "  --save-logs                     save every unit's logs into VelantorLogFiles\n"
     "  --save-setup FILE --unit N      save the setup of the unit at Modbus address N\n"
     "  --load-setup FILE --unit N [--type TYPE]\n"
@@ -92,7 +100,7 @@ bool AnswerAtOnce(const CommandRequest& request, int& exitCode) {
     std::printf("Quarnet %d.%02dr%02d\n", MajorVersion, MinorVersion, Release);
   } else if (request.operation == Operation::Ports) {
     std::fputs(PortListText(request.json).c_str(), stdout);
-  } else if (OperationAsks(request.operation) && !request.yes && !IsTerminal(0)) {
+  } else if (OperationAsks(request) && !request.yes && !IsTerminal(0)) {
     // Refused before any port is opened: nobody could answer the question.
     std::fprintf(stderr,
                  "quarnet: %s asks before it changes the units, and there is no terminal to ask on; "

@@ -210,21 +210,30 @@ String UnitSummary(const UnitInfo& unit, bool withProduct) {
   return text;
 }
 
+UpdateFilesGap FindUpdateFilesGap(const UnitInfo& unit) {
+  if (!(unit.unitmode == ModeSoftware && unit.softwareversion >= 600)) return UpdateFilesGap::SoftwareBeforeSix;
+  if (unit.bootrelease <= 13) return UpdateFilesGap::OldBootLoaderRelease;
+  if (!IsLpcMcu(unit.mcu)) return UpdateFilesGap::NotLpcMcu;
+  if (!(unit.unitflags & 0x01)) return UpdateFilesGap::UnitRefuses;
+  return UpdateFilesGap::None;
+}
+
 bool AcceptsUpdateFiles(const UnitInfo& unit) {
   Stream& out = DebugStream;
   PutText(out, "Checking if unit will accept update files\r\n");
-  const char* refusal = nullptr;
-  if (!(unit.unitmode == ModeSoftware && unit.softwareversion >= 600)) {
-    refusal = "-- Velantor software does not support update files\r\n";
-  } else if (unit.bootrelease <= 13) {
-    refusal = "-- Boot loader does not support update files (needs boot loader release 14 or later)\r\n";
-  } else if (!IsLpcMcu(unit.mcu)) {
-    refusal = "-- MCU does not support software update files\r\n";
-  } else if (!(unit.unitflags & 0x01)) {
-    refusal = "-- Unit reports that it will not accept update files\r\n";
+  const char* line = "COMPLETE: unit will accept update files\r\n";
+  UpdateFilesGap gap = FindUpdateFilesGap(unit);
+  switch (gap) {
+    case UpdateFilesGap::None: break;
+    case UpdateFilesGap::SoftwareBeforeSix: line = "-- Velantor software does not support update files\r\n"; break;
+    case UpdateFilesGap::OldBootLoaderRelease:
+      line = "-- Boot loader does not support update files (needs boot loader release 14 or later)\r\n";
+      break;
+    case UpdateFilesGap::NotLpcMcu: line = "-- MCU does not support software update files\r\n"; break;
+    case UpdateFilesGap::UnitRefuses: line = "-- Unit reports that it will not accept update files\r\n"; break;
   }
-  PutText(out, refusal != nullptr ? refusal : "COMPLETE: unit will accept update files\r\n");
-  return refusal == nullptr;
+  PutText(out, line);
+  return gap == UpdateFilesGap::None;
 }
 
 bool SupportsUpdateFileChecks(const UnitInfo& unit) {

@@ -88,5 +88,9 @@ String ApplicationName(int applicationCode, int card);
 void WriteUnitReport(const UnitInfo& unit);
 // "05 KD6 123456" or, with the product, "05 KQ1234 KD6 123456".
 String UnitSummary(const UnitInfo& unit, bool withProduct);
+// Why a unit cannot take update files, the first reason that holds; None when it can.
+enum class UpdateFilesGap { None, SoftwareBeforeSix, OldBootLoaderRelease, NotLpcMcu, UnitRefuses };
+UpdateFilesGap FindUpdateFilesGap(const UnitInfo& unit);
+// The same, with the reason in the log.
 bool AcceptsUpdateFiles(const UnitInfo& unit);
 bool SupportsUpdateFileChecks(const UnitInfo& unit);

@@ -256,7 +256,7 @@ void FatalError(const String& failure) {
   // Once a stop was asked for, the step that failed failed because of it: the
   // operator needs to hear that it stopped, and what was left half done.
   bool stopped = ExitRequested;
-  String message = stopped ? StopMessage() : failure;
+  String message = stopped ? StopMessage() : FailureMessage(failure);
   if (stopped) {
     PutAll(DebugStream, "-- ended by the stop: ");
     PutString(DebugStream, failure);

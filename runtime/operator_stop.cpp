@@ -22,6 +22,16 @@ String StopMessage() {
   return message;
 }
 
+String FailureMessage(const String& failure) {
+  if (advice.Empty()) return failure;
+  std::string_view text = failure.View();
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  String message = String::Copy(text);
+  message.Append(". ");
+  message.Append(advice.View());
+  return message;
+}
+
 bool PauseUnlessStopped(uint32_t milliseconds) {
   uint32_t start = TickMilliseconds();
   for (;;) {

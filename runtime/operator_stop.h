@@ -16,6 +16,9 @@ void ClearStopAdvice();
 
 // "Stopped by the operator", and the advice when there is one.
 String StopMessage();
+// A failure that ends the program meanwhile leaves the same things half done: the
+// failure, and the advice when there is one.
+String FailureMessage(const String& failure);
 
 // The longest a wait goes without looking at ExitRequested: a stop from the console's
 // thread or a signal handler ends a long block's write or a reply's wait soon.

@@ -1,5 +1,7 @@
 #include "transfer/download_image.h"
 
+#include <algorithm>
+
 #include "runtime/stream.h"
 
 namespace {
@@ -63,4 +65,12 @@ bool NextRecord(RecordWalk& walk, DownloadRecord& record) {
   record.data = walk.at + 6;
   walk.at += 6 + record.size;
   return true;
+}
+
+uint16_t LargestImageRecord(const ImageSlot& image) {
+  uint16_t largest = 0;
+  RecordWalk walk = FirstRecord(image);
+  DownloadRecord record;
+  while (NextRecord(walk, record)) largest = std::max(largest, record.size);
+  return largest;
 }

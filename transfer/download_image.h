@@ -28,6 +28,10 @@ bool CheckDownloadImage(const uint8_t* image, uint32_t length, String& fault);
 uint32_t ImageTransferAddr(const ImageSlot& image);
 uint32_t ImageTotalSize(const ImageSlot& image);
 
+// The size of the image's largest record: a loader takes the image only when its
+// buffer holds that many bytes.
+uint16_t LargestImageRecord(const ImageSlot& image);
+
 // A walk over the records of a checked image.
 struct RecordWalk {
   const uint8_t* at;

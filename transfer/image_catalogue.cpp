@@ -176,6 +176,24 @@ bool ExpectedSoftwareChecks(const UnitInfo& unit, uint32_t& checksum, uint16_t& 
   return true;
 }
 
+CatalogueGap FindCatalogueGap(const UnitInfo& unit) {
+  if (!HasCatalogueMcu(unit)) return CatalogueGap::NoImagesForMcu;
+  if (unit.bootversion != 0 && unit.bootversion != 3 && unit.bootversion != 4) return CatalogueGap::BootLoaderVersion;
+  bool typed = FindRow(ProgrammerRows, unit) != nullptr && FindRow(BootLoaderRows, unit) != nullptr;
+  return typed && FindSoftwareRow(unit) != nullptr ? CatalogueGap::None : CatalogueGap::UnitType;
+}
+
+CatalogueImages CatalogueImagesFor(const UnitInfo& unit) {
+  CatalogueImages images{};
+  if (FindCatalogueGap(unit) != CatalogueGap::None) return images;
+  bool large = unit.buffersize >= 129;
+  int version = unit.bootversion != 0 ? unit.bootversion : 3;
+  images.programmer = RequireDownloadImage(ProgrammerFileName(*FindRow(ProgrammerRows, unit), large, version));
+  images.bootLoader = RequireDownloadImage(FileName("bootloader", *FindRow(BootLoaderRows, unit), ".img"));
+  images.software = RequireDownloadImage(FileName("software", FindSoftwareRow(unit)->image, ".img"));
+  return images;
+}
+
 void RequireUpdateImages(const UnitInfo& unit) {
   if (!HasCatalogueMcu(unit)) return;
   // The packet size is known only once the boot loader reports its buffer, and the

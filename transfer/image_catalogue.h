@@ -24,6 +24,23 @@ bool SelectSoftwareImage(UnitInfo& unit);
 // unit when one is missing or damaged: such a file ends the program, naming it.
 // Units of an MCU the catalogue has no images for are left to the update's own checks.
 void RequireUpdateImages(const UnitInfo& unit);
+// Why the catalogue has nothing to update a unit with, found without ending the
+// program: its MCU has no images (TYPE 1 CPUs among them), its boot loader version is
+// not one the programmers serve (a version not yet known, 0, is not judged), or its
+// unit type has no programmer, boot loader or software for its MCU.
+enum class CatalogueGap { None, NoImagesForMcu, BootLoaderVersion, UnitType };
+CatalogueGap FindCatalogueGap(const UnitInfo& unit);
+
+// The images an update of a unit without a catalogue gap writes, chosen as the
+// selections choose them but without their log lines; a boot loader version not yet
+// known takes version 3's programmer, of the same length as version 4's.
+struct CatalogueImages {
+  ImageSlot programmer;
+  ImageSlot bootLoader;
+  ImageSlot software;
+};
+CatalogueImages CatalogueImagesFor(const UnitInfo& unit);
+
 // The checksum and CRC a unit reports while it runs the catalogue's software for its
 // unit type and MCU; false when the catalogue has no software for it.
 bool ExpectedSoftwareChecks(const UnitInfo& unit, uint32_t& checksum, uint16_t& crc);

@@ -1,6 +1,7 @@
 #include "update/software_update.h"
 
 #include "protocol/connection.h"
+#include "protocol/loader_procedures.h"
 #include "protocol/remote_call.h"
 #include "protocol/unit_procedures.h"
 #include "runtime/log.h"
@@ -56,7 +57,11 @@ bool ReachUnit(UnitInfo& unit, bool useUpdateFiles) {
     }
     useUpdateFiles = true;
   }
-  if (!useUpdateFiles) {
+  if (!useUpdateFiles && unit.unitmode == ModeBootLoader) {
+    // Already where the update begins: a reboot would find no software to leave and ask
+    // the operator to switch the unit off and on. Its buffer is all still to be known.
+    if (!GetBufferSize(unit)) FatalError("Unable to initialise Velantor unit");
+  } else if (!useUpdateFiles) {
     if (!InitialiseForUpdate(unit)) FatalError("Unable to initialise Velantor unit");
     if (unit.unitmode != ModeBootLoader) PutLine(DebugStream, "-- Software mode of unit is not modeVelantorBootLoader");
   }

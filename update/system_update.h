@@ -1,12 +1,15 @@
-// Updating every unit of a weighing system. A system whose local unit runs software
-// 6.00 or later gets update files through its network, unit by unit, and is then
-// restarted as a whole, which applies them; otherwise the local unit alone is
-// programmed directly. A KD5 whose old software or boot loader cannot relay update
-// files is first reprogrammed directly.
+// Updating every unit of a weighing system, as its plan (update_plan.h) says. A system
+// whose local unit runs software 6.00 or later gets update files through its network,
+// unit by unit, and is then restarted as a whole, which applies them; otherwise the
+// local unit alone is programmed directly. A unit on the port that was found in its
+// boot loader, or a KD5 whose old software or boot loader cannot relay update files,
+// is programmed directly first; the units behind it follow once it runs the tool's
+// software. A unit the plan cannot update is left as it is, with its reason.
 #pragma once
 
 #include "protocol/unit_info.h"
 #include "update/update_outcome.h"
+#include "update/update_plan.h"
 
 // Resets a unit that runs its flash programmer after a direct update and finds it
 // again; failures end the program.
@@ -16,7 +19,15 @@ void RestartAfterUpdate(UnitInfo& unit);
 // or cannot take update files (the lines say why), or kept a later build.
 bool UpdateRemoteUnit(UnitInfo& unit);
 
-// Checks every file the run needs before it changes any unit, updates the units,
-// restarts them, waits for them and reports what each runs now; `local` is connected
-// again afterwards when it answered. A failure or a stop ends the program.
+// Asked when units come into the plan only once the unit on the port, programmed
+// first, lists them: whether to go on with them. False leaves them as they are.
+using SystemBehindApproval = bool (*)(const UpdatePlan& plan);
+
+// Updates the units as `plan` (made by PlanSystemUpdate for `local`) says, restarts
+// them, waits for them and reports what each runs now; `local` is connected again
+// afterwards when it answered. A failure or a stop ends the program, naming the
+// units left with update files they have not applied.
+SystemUpdateOutcome FieldUpdateUnit(UnitInfo& local, UpdatePlan& plan, SystemBehindApproval approve);
+
+// The same with a plan of its own, going on with every unit it can update.
 SystemUpdateOutcome FieldUpdateUnit(UnitInfo& local);

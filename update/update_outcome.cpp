@@ -4,14 +4,9 @@
 #include "runtime/log.h"
 #include "transfer/image_catalogue.h"
 
-namespace {
-
-// Software before 6.00 reports no release number.
-String Version(int16_t version, int8_t build) {
-  return version < 600 && build == 0 ? VersionText(version) : VersionReleaseText(version, build);
+String UnitVersionText(int16_t version, int8_t build) {
+  return build == 0 ? VersionText(version) : VersionReleaseText(version, build);
 }
-
-}  // namespace
 
 bool RunsToolSoftware(const UnitInfo& unit) {
   uint32_t checksum = 0;
@@ -43,11 +38,16 @@ String UpdateVerdict(const SystemUpdateOutcome& outcome) {
   return "Complete: some units could not be updated";
 }
 
+String OutcomeUnitName(uint8_t address, int cardnumber) {
+  if (address != 0) return UnitTitle(address, cardnumber);
+  return TextOf("The Velantor unit on the port (", ModelName(cardnumber), ")");
+}
+
 String UnitOutcomeLine(const UnitUpdateOutcome& unit) {
-  String line = UnitTitle(unit.address, unit.cardnumber);
+  String line = OutcomeUnitName(unit.address, unit.cardnumber);
   line += ": ";
-  String before = Version(unit.versionBefore, unit.buildBefore);
-  String after = Version(unit.versionAfter, unit.buildAfter);
+  String before = UnitVersionText(unit.versionBefore, unit.buildBefore);
+  String after = UnitVersionText(unit.versionAfter, unit.buildAfter);
   switch (unit.result) {
     case UnitUpdateResult::Updated:
       line += "updated, ";
@@ -67,7 +67,12 @@ String UnitOutcomeLine(const UnitUpdateOutcome& unit) {
     case UnitUpdateResult::NotUpdated:
       line += "not updated, still on ";
       line += after.View();
-      line += " (the reason is above)";
+      if (unit.reason.Empty()) {
+        line += " (the reason is above)";
+      } else {
+        line += ": ";
+        line += unit.reason.View();
+      }
       break;
     case UnitUpdateResult::NotAnswering:
       line += "not answering after the restart";

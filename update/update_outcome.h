@@ -27,6 +27,8 @@ struct UnitUpdateOutcome {
   int8_t buildAfter;
   bool currentBefore;
   bool leftAlone;
+  String reason;  // why the run left it alone, when the plan knew
+  bool pending;   // holds update files it has not applied yet
   UnitUpdateResult result;
 };
 
@@ -48,5 +50,11 @@ bool EveryUnitUpdated(const SystemUpdateOutcome& outcome);
 // "Success: all operations are complete", "Complete: some units could not be updated"
 // or "Not verified: some units did not answer after the restart".
 String UpdateVerdict(const SystemUpdateOutcome& outcome);
+// "6.08r12"; "5.80" for software before 6.00, which reports no release, and for a
+// unit whose boot loader tells only the version.
+String UnitVersionText(int16_t version, int8_t build);
+// "Velantor Unit 2 (KT7)"; "The Velantor unit on the port (KT7)" for the unit found in
+// its boot loader, whose address its software has not yet told.
+String OutcomeUnitName(uint8_t address, int cardnumber);
 // "Velantor Unit 2 (KT7): updated, 6.08r12 -> 6.10r57".
 String UnitOutcomeLine(const UnitUpdateOutcome& unit);

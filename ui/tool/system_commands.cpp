@@ -72,8 +72,10 @@ String UpdateReport(const SystemUpdateOutcome& outcome) {
 }
 
 void UpdateAllUnits(ToolForm& form) {
-  UpdateAllResult result = UpdateAll(
-      form.ConnectedUnit, WindowHooks("Stop the update? Units that are being updated may be left without software."));
+  static UpdateAllResult result;
+  UpdateAll(form.ConnectedUnit,
+            WindowHooks("Stop the update? Units that are being updated may be left without software."),
+            UpdateAllChoices{}, result);
   if (!result.contacted) return;
   // The update ends with the system found again; the list shows what it runs now.
   if (!result.ran || LocalUnitAnswered(result.outcome)) {
