@@ -2,6 +2,7 @@
 
 #include "protocol/connection.h"
 #include "protocol/identification.h"
+#include "protocol/remote_call.h"
 #include "protocol/speed_negotiation.h"
 #include "protocol/unit_procedures.h"
 #include "generic/string_utility.h"
@@ -34,18 +35,16 @@ String UnitText(uint8_t address) {
 // The units that hold update files they have not yet applied, and the one at work:
 // what a stop or a failure now leaves, and what the operator does about it.
 void AdviseOnStop(const SystemUpdateOutcome& outcome, uint8_t address, std::string_view state) {
-  String advice;
+  String holders;
   int pending = 0;
   for (int i = 0; i < outcome.count; ++i) {
     if (!outcome.units[i].pending) continue;
-    advice += pending == 0 ? "Velantor Unit " : ", ";
-    advice += IntText(outcome.units[i].address).View();
-    ++pending;
+    if (pending++ > 0) holders += ", ";
+    holders += IntText(outcome.units[i].address).View();
   }
-  if (pending > 0) {
-    advice += pending == 1 ? " holds update files it applies" : " hold update files they apply";
-    advice += " at their next restart. ";
-  }
+  String advice;
+  if (pending == 1) advice = TextOf("Velantor Unit ", holders, " holds update files it applies at its next restart. ");
+  if (pending > 1) advice = TextOf("Velantor Units ", holders, " hold update files they apply at their next restart. ");
   advice += UnitText(address).View();
   advice += state;
   advice += " Run Update All again, which completes the update.";
@@ -117,6 +116,10 @@ void ProgramUnitOnPortFirst(UnitInfo& unit, UpdatePlan& plan, SystemUpdateOutcom
   LocalStep(outcome, address);
   bool kd5Rules = unit.mcu == McuLpc2478 && (unit.softwareversion < 600 || unit.bootrelease < 18);
   if (UpdateSoftware(unit, kd5Rules, false)) {
+    // Found in its boot loader, the unit was known only by the boot loader's address,
+    // and a request to that address as it restarts would hold it there: its software
+    // is looked for by the address every unit on the port answers.
+    if (!oldKd5) unit.SlaveAddress = LocalUnitAddress = UnknownUnitAddress;
     RestartAfterUpdate(unit);
     WaitForUnit(unit);
     // The files for the units behind it travel through it: relayed from 6.04 on.

@@ -78,7 +78,9 @@ TEST_F(SystemUpdate, TheRemoteUnitsGetUpdateFilesAndTheSystemRestarts) {
   size_t last = Where("Checking the software of every unit...\r\n");
   for (const char* line : {"Velantor Unit 2 (KR5): updated, 6.08r12 -> 6.10r57\r\n",
                            "Velantor Unit 5 (KR5): already current, 6.10r57\r\n",
-                           "Velantor Unit 9 (KR5): not updated, still on 5.80 (the reason is above)\r\n",
+                           "Velantor Unit 9 (KR5): not updated, still on 5.80: remote update needs version 6.00 or "
+                           "later of the Velantor software: connect the serial port to its COM1 RS232 port and "
+                           "update it on its own\r\n",
                            "Complete: some units could not be updated\r\n"}) {
     size_t at = Where(line);
     EXPECT_TRUE(at != std::string::npos && at > last) << line << console.Text();
@@ -135,6 +137,74 @@ TEST_F(SystemUpdate, ALostReplyToTheSystemRestartIsJudgedByWhatTheUnitsRun) {
   EXPECT_TRUE(EveryUnitUpdated(FieldUpdateUnit(local))) << console.Text();
   EXPECT_TRUE(Said("-- the system restart was not confirmed; checking whether the units restarted\r\n"));
   EXPECT_TRUE(Said("Success: all operations are complete\r\n"));
+}
+
+// A KT7 on the port at address 5, found in its boot loader; `more` added.
+std::string Kt7InItsBootLoader(const std::string& more) {
+  return "[unit 5]\nAttached = yes\nProgram = bootloader\nCard = 659\nMcu = LPC4337\nSoftware = 6.08r12\n"
+         "BootLoaderVersion = 3\nBootLoaderRelease = 18\nUnitFlags = 0x01\nInformation = unit 5\n" +
+         more;
+}
+
+// The unit on the port is programmed and restarted; its software then lists the units
+// behind it, which get their update files; every unit is named by its address.
+TEST_F(SystemUpdate, AUnitFoundInItsBootLoaderIsRecoveredThenItsSystemIsUpdated) {
+  Start(Kt7InItsBootLoader("BufferSize = 8192\n") + Kr5(2, "6.08r12") + Kr5(9, "6.08r12"));
+  UnitInfo local = Connected();
+  ASSERT_EQ(local.unitmode, ModeBootLoader);
+  DebugOn = false;
+  SystemUpdateOutcome outcome = FieldUpdateUnit(local);
+  EXPECT_TRUE(EveryUnitUpdated(outcome)) << console.Text();
+  ASSERT_EQ(outcome.count, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(outcome.units[i].address, std::vector<int>({2, 5, 9})[i]);
+    EXPECT_EQ(outcome.units[i].result, UnitUpdateResult::Updated);
+  }
+  for (SimUnit& unit : simulator->Units()) {
+    EXPECT_EQ(unit.program, Program::Software) << int{unit.Address()};
+    EXPECT_EQ(unit.Identity().softwareVersion, 610) << int{unit.Address()};
+    EXPECT_EQ(unit.Identity().softwareBuild, 57) << int{unit.Address()};
+  }
+  EXPECT_TRUE(Said("The unit on the port is in its boot loader. It is programmed first and restarted;\r\n"));
+  EXPECT_TRUE(Said("Velantor Unit 5 (KT7): updated, 6.08 -> 6.10r57\r\n"));
+  EXPECT_EQ(Where("Velantor Unit 1"), std::string::npos) << "the boot loader's address is no unit's";
+  EXPECT_EQ(Where("please turn the unit power off and on"), std::string::npos)
+      << "a unit already in its boot loader needs no power cycle";
+}
+
+// A boot loader whose buffer cannot take the flash programmer's blocks: nothing is
+// sent, and the operator hears that the unit stays in its boot loader and what to do.
+TEST_F(SystemUpdate, AUnitInItsBootLoaderThatCannotBeProgrammedIsNamedWithWhatToDo) {
+  struct Case {
+    const char* flags;
+    const char* advice;
+  };
+  const Case cases[] = {
+      {"BootFlags = 0\n", "It stays in its boot loader: switch it off and on, which starts its software again, "
+                          "then connect again"},
+      {"BootFlags = 0x01\n", "It stays in its boot loader, without working software: the unit needs its maker's "
+                             "service (contact your supplier)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    console.Clear();
+    Start(Kt7InItsBootLoader(std::string("BufferSize = 4096\n") + c.flags) + Kr5(2, "6.08r12"));
+    UnitInfo local = Connected();
+    SystemUpdateOutcome outcome = FieldUpdateUnit(local);
+    ASSERT_EQ(outcome.count, 1);
+    EXPECT_EQ(outcome.units[0].result, UnitUpdateResult::NotUpdated);
+    std::string line(UnitOutcomeLine(outcome.units[0]).View());
+    EXPECT_EQ(line.rfind("The Velantor unit on the port (KT7): not updated, still on 6.08: its boot loader takes "
+                         "blocks of 4096 bytes, the flash programmer's are 8192 bytes. ",
+                         0),
+              0u)
+        << line;
+    EXPECT_NE(line.find(c.advice), std::string::npos) << line;
+    EXPECT_TRUE(Said("Complete: some units could not be updated\r\n"));
+    EXPECT_EQ(simulator->Unit(5)->program, Program::BootLoader);
+    EXPECT_TRUE(simulator->Unit(5)->ram.banks.empty()) << "no programmer was sent";
+    EXPECT_EQ(simulator->Unit(2)->Identity().softwareVersion, 608);
+  }
 }
 
 using SystemUpdateDeathTest = SystemUpdate;
@@ -194,6 +264,27 @@ TEST_F(SystemUpdateDeathTest, AMissingOrDamagedFileStopsTheRunBeforeAnyUnitIsCha
             ". Put the unit maker's image files into one of them, or name their folder in VELANTORIMAGEDIR.\r?\n"
             "(.|\n)*every unit untouched");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A unit whose every file write is refused ends the run; the closing line names the
+// units that already hold update files they will apply at their next restart.
+TEST_F(SystemUpdateDeathTest, ARunThatFailsNamesTheUnitsLeftWithUpdateFiles) {
+  Start(Kr5(5, "6.08r12", "Attached = yes\n") + Kr5(2, "6.08r12") + Kr5(9, "6.08r12"));
+  simulator->OrderFault({.kind = FaultKind::RefuseWrite, .count = 0, .unit = 9});
+  UnitInfo local = Connected();
+  EXPECT_EXIT(
+      {
+        ReportToStandardError();
+        FieldUpdateUnit(local);
+      },
+      testing::ExitedWithCode(1),
+      "Fatal Error: Unable to update unit. Velantor Units 2, 5 hold update files they apply at their next restart. "
+      "Velantor Unit 9 was being sent its update files; it still runs its old software. Run Update All again, "
+      "which completes the update.");
 }
 
 }  // namespace

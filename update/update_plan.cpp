@@ -113,7 +113,10 @@ void PlanRemoteUnit(UpdatePlan& plan, uint8_t address) {
     Refuse(Add(plan, unit, address, false), UpdateRefusal::NotAnswering);
     return;
   }
-  if (unit.cardnumber == CardKj5) return;
+  if (unit.cardnumber == CardKj5) {
+    PutLine(DebugStream, "-- KJ5 at address ", address, " ignored");
+    return;
+  }
   ReadExtendedInfo(unit);
   ReadAdvancedInfo(unit);
   UnitPlan& entry = Add(plan, unit, address, false);
@@ -139,7 +142,11 @@ void PlanSystemUpdate(const UnitInfo& local, UpdatePlan& plan) {
   } else {
     plan.start = plan.systemListed ? UpdateStart::Network : UpdateStart::OnPortOnly;
   }
-  if (local.cardnumber != CardKj5) PlanLocalUnit(plan, local);
+  if (local.cardnumber != CardKj5) {
+    PlanLocalUnit(plan, local);
+  } else if (plan.systemListed) {
+    PutLine(DebugStream, "-- KJ5 at address ", local.SlaveAddress, " ignored");
+  }
   for (int i = 0; i < remote.count; ++i) PlanRemoteUnit(plan, remote.addresses[i]);
   Sort(plan);
 }
