@@ -315,7 +315,7 @@ Outcome TellPlan(const UpdateAllResult& result) {
   PutLine(ReportStream, UpdatePlanText(plan));
   outcome.completed = PlanAccepted(result);
   if (!outcome.completed) {
-    outcome.message = TextOf("Update plan refused, nothing changed: ", result.refusal);
+    outcome.message = TextOf("Update All would be refused: ", result.refusal);
   } else {
     outcome.message = TextOf("Update plan: ", plan.count, plan.count == 1 ? " unit" : " units", ", line time up to ",
                              DurationText(seconds), " at ", plan.lineSpeed, " baud");

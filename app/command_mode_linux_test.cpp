@@ -462,6 +462,40 @@ TEST_F(Command, UpdateAllWithYesBringsEveryUnitToTheToolsSoftware) {
   EXPECT_EQ(Results(), expected) << run.output;
 }
 
+// Unit 9's boot loader has no flash programmer: --check prints the plan and fails,
+// --yes is refused with nothing changed, and --yes --skip 9 updates the others.
+TEST_F(Command, AUnitThatCannotBeUpdatedRefusesTheRunUnlessSkipped) {
+  SimulatorProcess simulator = Simulate(std::string(OneUnitBehind) + "BootLoaderVersion = 2\n");
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  const std::string nine = "Velantor Unit 9 (KR5) cannot be updated: boot loader version 2, which Quarnet's flash "
+                           "programmers do not serve (they serve versions 3 and 4) (--skip 9 leaves it as it is)";
+  ProgramRun run = Quarnet("--update-all --check job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_EQ(Results(), "05\tKR5\t6.10r57\t6.10r57\talready current\t-\t-\n"
+                       "09\tKR5\t6.04r02\t-\tcannot\tboot loader version 2, which Quarnet's flash programmers do not "
+                       "serve (they serve versions 3 and 4)\t-\n");
+  EXPECT_EQ(folder.Read("job.ini"), "Message=Update All would be refused: " + nine + "\r\n");
+
+  run = Quarnet("--update-all --yes --json");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["message"], "Update refused, nothing changed: " + nine);
+  EXPECT_EQ(run.output.find("-- answered OK"), std::string::npos) << "refused before the question";
+
+  run = Quarnet("--update-all --check --skip 9 --json");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  document = nlohmann::json::parse(Results());
+  ASSERT_EQ(document["units"].size(), 2u);
+  EXPECT_EQ(document["units"][1]["how"], "cannot");
+
+  run = Quarnet("--update-all --yes --skip 9 job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(folder.Read("job.ini").find("Message=Complete: some units could not be updated; Velantor Unit 9 (KR5): "
+                                        "not updated, still on 6.04r02: boot loader version 2"),
+            std::string::npos)
+      << folder.Read("job.ini");
+}
+
 TEST_F(Command, SaveLogsWritesEveryUnitsLogsBesideTheProgram) {
   SimulatorProcess simulator = Simulate(OneUnitBehind);
   ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();

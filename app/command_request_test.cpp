@@ -61,6 +61,18 @@ TEST(CommandRequest, OperationsTheirValuesAndTheClassicItems) {
   EXPECT_TRUE(parsed.request.json);
 }
 
+// --check asks nothing, so it needs neither --yes nor a terminal; each --skip adds a unit.
+TEST(CommandRequest, UpdateAllsCheckAndSkips) {
+  Parsed parsed = Parse({"--update-all", "--check", "--skip", "9", "--skip=12", "COM3"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(parsed.request.check);
+  EXPECT_EQ(parsed.request.skip, (std::vector<int>{9, 12}));
+  EXPECT_FALSE(OperationAsks(parsed.request));
+  parsed = Parse({"--update-all", "--skip", "9"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_TRUE(OperationAsks(parsed.request));
+}
+
 // The classic reader checks them, and says what is missing.
 TEST(CommandRequest, ThePortAndTheJobFileGoToTheClassicReaderWithTheirValues) {
   Parsed parsed = Parse({"--port", "/dev/ttyUSB0", "--list", "--job=line 4.ini", "-p", "COM3", "--job", "--yes"});
@@ -105,6 +117,11 @@ TEST(CommandRequest, MistakesAreNamed) {
       {{"--json", "-d"}, "--json gives an operation's results; name one"},
       {{"--list", "-v"}, "one operation at a time: --list and -v"},
       {{"--list", "-x", "-dd"}, "unknown option -x"},
+      {{"--list", "--check"}, "--list does not take --check"},
+      {{"--save-logs", "--skip", "9"}, "--save-logs does not take --skip"},
+      {{"--update-all", "--skip"}, "--skip needs an address"},
+      {{"--update-all", "--skip", "0"}, "--skip 0: an address is 1 to 247"},
+      {{"--update-all", "--check=yes"}, "--check takes no value"},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.items);

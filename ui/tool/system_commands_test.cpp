@@ -59,16 +59,30 @@ const std::string UpdateQuestion =
 const std::string NewerQuestion =
     "WARNING: There is a newer version of the software in the units.\r\n\r\nDo you wish to replace the software?";
 
-TEST_F(SystemCommands, CancelAtTheFirstQuestionContactsNoUnit) {
+// The first question shows the plan, for which every unit was only asked who it is and
+// what it runs; Cancel leaves every unit as it was and the window connected.
+TEST_F(SystemCommands, CancelAtTheFirstQuestionChangesNoUnit) {
   Start(Kr5(5, "6.08r12", "Attached = yes\n") + Kr5(2, "6.08r12"));
   QueueMessageBoxAnswers({ButtonCancel});
   Click(Form().updateAllButton);
   std::vector<ShownMessageBox> boxes = TakeShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, UpdateQuestion);
+  EXPECT_EQ(boxes[0].text, UpdateQuestion +
+                               "\r\n\r\nVelantor Unit 2 (KR5): 6.08r12 -> 6.10r57, update files: software, flash "
+                               "programmer; up to 21 s\r\nVelantor Unit 5 (KR5): 6.08r12 -> 6.10r57, update files: "
+                               "software, flash programmer; up to 21 s\r\nLine time: up to 42 s at 115200 baud.");
   EXPECT_EQ(boxes[0].caption, "Quarnet");
   EXPECT_EQ(boxes[0].style, 0x31);
-  EXPECT_TRUE(simulator->Traffic().Of(TrafficKind::Received).empty());
+  // Pings and the calls that read what a unit is: identity, advanced and extended
+  // information, its text, the remote units, the virtual port.
+  for (const std::string& request : simulator->Traffic().Of(TrafficKind::Received)) {
+    bool reads = request.substr(3, 2) == "41" ||
+                 (request.substr(3, 5) == "45 10" &&
+                  std::string("10 14 15 16 17 1B 1C").find(request.substr(9, 2)) != std::string::npos);
+    EXPECT_TRUE(reads) << request;
+  }
+  EXPECT_EQ(simulator->Unit(5)->Identity().softwareVersion, 608);
+  EXPECT_EQ(simulator->Unit(2)->Identity().softwareVersion, 608);
   EXPECT_EQ(Text(Form().connectButton.window), "Disconnect");
 }
 
