@@ -184,10 +184,11 @@ TEST_F(SystemCommands, ANewerUnitIsOnlyReplacedWhenTheOperatorSaysSo) {
     EXPECT_EQ(boxes[1].text == NewerQuestion, c.warned);
     if (c.warned) {
       ASSERT_EQ(boxes.size(), 3u);
-      EXPECT_EQ(boxes[2].text, "Software update was cancelled.");
+      EXPECT_EQ(boxes[2].text, "Software update was cancelled.\r\n\r\nPlease connect again.");
+      EXPECT_EQ(boxes[2].caption, "Information");
       EXPECT_EQ(simulator->Unit(5)->Identity().softwareVersion, 608) << "nothing was written";
     }
-    EXPECT_EQ(Text(Form().connectButton.window), "Disconnect");
+    EXPECT_EQ(Text(Form().connectButton.window), c.warned ? "Connect" : "Disconnect");
     CloseMainWindow();
     ClosePort();
   }
