@@ -349,6 +349,38 @@ TEST_F(Command, SetWritesWhatIsMeantOrNothing) {
   EXPECT_EQ(Results(), expected);
 }
 
+// A write the unit leaves unanswered ends the run: the job file says what was set,
+// which write may or may not have been taken, and what was not sent.
+TEST_F(Command, AWriteLeftUnansweredEndsTheRunSayingWhatWasSet) {
+  // This KD6 keeps no sensitivity: it leaves that call unanswered, as a unit gone from
+  // the line would.
+  SimulatorProcess simulator = Simulate(
+      "[unit 5]\nAttached = yes\nCard = 653\nSoftware = 6.12r41\nProduct = 61\n"
+      "Setting = 8060, 5000, 0, 5, kg\nSetting = 8332, 4500, 0, 5, kg\n",
+      {"--log", folder.Path("traffic.txt")});
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  ProgramRun run = Quarnet("--set 8060=6000 --set 8124=2.1 --set 8332=4000 --unit 5 --json job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  const std::string message =
+      "Weight capacity set to 6000 kg; Sensitivity: Velantor Unit 5 (KD6) did not answer the write of 2.1; whether it "
+      "took the value is not known; not sent: 8332";
+  EXPECT_EQ(folder.Read("job.ini"), "Message=" + message + "\r\n");
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["completed"], false);
+  EXPECT_EQ(document["message"], message);
+  ASSERT_EQ(document["settings"].size(), 1u) << "the settings that were set";
+  EXPECT_EQ(document["settings"][0]["line"], "Weight capacity set to 6000 kg");
+  simulator.Stop();
+  std::istringstream traffic(folder.Read("traffic.txt"));
+  for (std::string line; std::getline(traffic, line);) {
+    size_t heard = line.find(" RX 05 45 10 80 ");
+    // Bytes 8 and 9 of the call are the setting's number.
+    if (heard != std::string::npos) {
+      EXPECT_NE(line.substr(heard + 4 + 24, 5), "20 8C") << "the limit was sent";
+    }
+  }
+}
+
 TEST_F(Command, AQuestionWithNobodyToAskIsRefusedBeforeThePortOpens) {
   SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"), {"--log", folder.Path("traffic.log")});
   ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
