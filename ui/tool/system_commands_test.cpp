@@ -146,7 +146,7 @@ TEST_F(SystemCommands, TheCloseBoxDuringTheUpdateAsksAndNoGoesOn) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].text, StopQuestion);
   EXPECT_EQ(boxes[1].caption, "Quarnet");
-  EXPECT_EQ(boxes[1].style, MessageYesNo | MessageIconWarning);
+  EXPECT_EQ(boxes[1].style, MessageYesNo | MessageIconWarning | MessageDefaultButton2) << "No is the default";
   EXPECT_NE(boxes[2].text.find("Success: all operations are complete"), std::string::npos) << boxes[2].text;
   EXPECT_FALSE(ExitRequested);
 }
