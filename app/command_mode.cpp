@@ -9,12 +9,14 @@
 #include "app/json_text.h"
 #include "generic/string_utility.h"
 #include "link/port_control.h"
+#include "ops/commissioning_settings.h"
 #include "ops/connect_unit.h"
 #include "ops/save_logs.h"
 #include "ops/system_list.h"
 #include "ops/tool_settings.h"
 #include "ops/unit_transfers.h"
 #include "ops/update_all.h"
+#include "protocol/setting_access.h"
 #include "protocol/unit_info.h"
 #include "runtime/console_streams.h"
 #include "runtime/ini_file.h"
@@ -236,6 +238,134 @@ Outcome TransferWithUnit(const CommandRequest& request, const UnitInfo& connecte
   return outcome;
 }
 
+// A setting as the window's row shows it: number, label, value as the unit formats it
+// and its units. Zero and span are calibration points, whose row shows no value.
+std::string SettingLine(int row, const SettingRecord& record) {
+  const CommissioningSetting& setting = CommissioningSettings[row];
+  std::string value = setting.calibration ? "-" : std::string(ShownValue(record).View());
+  return std::to_string(setting.number) + "\t" + setting.label + "\t" + value + "\t" + Field(record.unitstext.View());
+}
+
+JsonObject SettingJson(int row, const SettingRecord& record) {
+  const CommissioningSetting& setting = CommissioningSettings[row];
+  JsonObject entry;
+  entry.AddNumber("number", setting.number).Add("name", setting.label).AddBool("calibration", setting.calibration);
+  if (!setting.calibration) entry.Add("value", ShownValue(record).View());
+  entry.Add("units", DecodeWindowsText(record.unitstext.View()));
+  return entry;
+}
+
+// "Velantor Unit 5 (KD6) did not answer ...": the unit as the operator's messages name it.
+String Named(const UnitInfo& unit, std::string_view what) {
+  return TextOf(UnitTitle(unit.SlaveAddress, unit.cardnumber), what);
+}
+
+// The settings the window's rows show for the unit, read one by one as the window
+// reads them. The first that goes unanswered ends the listing: the link is lost.
+Outcome ListSettings(const CommandRequest& request, const UnitInfo& connected) {
+  Outcome outcome;
+  UnitInfo unit{};
+  if (!ChooseUnit(connected, request, unit, outcome.message)) return outcome;
+  outcome.details.AddNumber("unit", request.unit);
+  std::vector<std::string> settings;
+  for (int row = 0; row < CommissioningRowCount; ++row) {
+    if (!UnitOffersRow(unit, row)) continue;
+    SettingRecord record;
+    if (!AccessSetting(unit, CommissioningSettings[row].number, SettingRead, record)) {
+      outcome.message = Named(unit, TextOf(" did not answer the read of setting ", CommissioningSettings[row].number,
+                                           " (", CommissioningSettings[row].label, ")")
+                                        .View());
+      break;
+    }
+    outcome.results += SettingLine(row, record) + "\n";
+    settings.push_back(SettingJson(row, record).Text());
+  }
+  outcome.details.AddJson("settings", JsonArray(settings));
+  if (outcome.message.Empty()) {
+    outcome.completed = true;
+    outcome.message = TextOf("Settings listed: ", static_cast<int>(settings.size()));
+  }
+  return outcome;
+}
+
+// The numbers of the settings the unit offers, for the refusal of one it does not.
+String OfferedNumbers(const UnitInfo& unit) {
+  String numbers;
+  for (int row = 0; row < CommissioningRowCount; ++row) {
+    if (!UnitOffersRow(unit, row)) continue;
+    numbers = TextOf(numbers, numbers.Empty() ? "" : ", ", CommissioningSettings[row].number);
+  }
+  return numbers;
+}
+
+// Every change names a setting the unit offers, or none is written.
+bool CheckChanges(const CommandRequest& request, const UnitInfo& unit, String& refusal) {
+  String unknown;
+  int count = 0;
+  for (const SettingChange& change : request.changes) {
+    int row = CommissioningRowOf(change.number);
+    if (row >= 0 && UnitOffersRow(unit, row)) continue;
+    unknown = TextOf(unknown, count++ == 0 ? "" : ", ", change.number);
+  }
+  if (count == 0) return true;
+  refusal = TextOf(UnitText(request.unit, count == 1 ? " has no setting " : " has no settings "), unknown,
+                   " to set; its settings are ", OfferedNumbers(unit), "; nothing was sent");
+  return false;
+}
+
+// What became of the change that failed: a write without an answer may have been
+// taken or not.
+String ChangeFailure(const UnitInfo& unit, int row, const SettingChange& change, SettingWriteResult result,
+                     const SettingRecord& record) {
+  if (result == SettingWriteResult::WriteFailed) {
+    return TextOf(SettingName(row), ": ", Named(unit, " did not answer the write of "), std::string_view(change.typed),
+                  "; whether it took the value is not known");
+  }
+  return TextOf(ConfirmationLine(row, record), ", but ", Named(unit, " did not answer when it was read back"));
+}
+
+// The changes in the order given, each through the window's rules: the weight units
+// and the response time snapped, then read back (zero and span, calibration points,
+// are not: the window does not read them back either), and confirmed as the window's
+// status line confirms it. The first change that fails ends the run.
+Outcome SetSettings(const CommandRequest& request, const UnitInfo& connected) {
+  Outcome outcome;
+  UnitInfo unit{};
+  if (!ChooseUnit(connected, request, unit, outcome.message) || !CheckChanges(request, unit, outcome.message)) {
+    return outcome;
+  }
+  outcome.details.AddNumber("unit", request.unit);
+  std::vector<std::string> settings;
+  String lines;
+  size_t done = 0;
+  for (; done < request.changes.size(); ++done) {
+    const SettingChange& change = request.changes[done];
+    int row = CommissioningRowOf(change.number);
+    bool calibration = CommissioningSettings[row].calibration;
+    SettingRecord record;
+    float value = ValueToWrite(row, change.value);
+    SettingWriteResult result = WriteCommissioningSetting(unit, row, value, !calibration, record);
+    if (result != SettingWriteResult::Written) {
+      lines = TextOf(lines, lines.Empty() ? "" : "; ", ChangeFailure(unit, row, change, result, record));
+      break;
+    }
+    String line = ConfirmationLine(row, record);
+    outcome.results += Field(line.View()) + "\n";
+    lines = TextOf(lines, lines.Empty() ? "" : "; ", line);
+    JsonObject entry = SettingJson(row, record);
+    entry.Add("typed", change.typed).Add("line", DecodeWindowsText(line.View()));
+    settings.push_back(entry.Text());
+  }
+  String notSent;
+  for (size_t i = done + 1; i < request.changes.size(); ++i) {
+    notSent = TextOf(notSent, notSent.Empty() ? "; not sent: " : ", ", request.changes[i].number);
+  }
+  outcome.completed = done == request.changes.size();
+  outcome.message = TextOf(lines, notSent);
+  outcome.details.AddJson("settings", JsonArray(settings));
+  return outcome;
+}
+
 bool AskOnTheTerminal(const String& question) {
   return ShowMessage(question, "Quarnet", MessageOkCancel | MessageIconWarning) == ButtonOk;
 }
@@ -401,6 +531,10 @@ Outcome RunOperation(const CommandRequest& request, UnitInfo& connected) {
     case Operation::GenerateModbus:
     case Operation::GenerateFieldbus:
       return TransferWithUnit(request, connected);
+    case Operation::Settings:
+      return ListSettings(request, connected);
+    case Operation::Set:
+      return SetSettings(request, connected);
     case Operation::UpdateAll:
       return UpdateAllUnits(connected, request);
     default:

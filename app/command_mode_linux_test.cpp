@@ -258,6 +258,129 @@ TEST_F(Command, AUnitOperationNeedsAUnitThatOffersIt) {
   EXPECT_FALSE(fs::exists(folder.Path("f.csv")));
 }
 
+// The settings of the demo system's KD6 as the window's rows show them.
+constexpr const char* Kd6Settings =
+    "8044\tweight units\t102\tkg\n"
+    "8060\tweight capacity\t5000\tkg\n"
+    "8120\tAI1 response time\t0.5\ts\n"
+    "8910\tzero\t-\tkg\n"
+    "8912\tspan\t-\tkg\n"
+    "8124\tsensitivity\t2.0004\tmV/V\n"
+    "8332\tlimit\t4500\tkg\n";
+
+TEST_F(Command, SettingsAreListedAsTheWindowShowsThem) {
+  SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"));
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  ProgramRun run = Quarnet("--settings --unit 5 job.ini");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Results(), Kd6Settings);
+  EXPECT_EQ(folder.Read("job.ini"), "Message=Settings listed: 7\r\n");
+
+  run = Quarnet("--settings --unit 5 --json");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["operation"], "settings");
+  EXPECT_EQ(document["unit"], 5);
+  ASSERT_EQ(document["settings"].size(), 7u);
+  EXPECT_EQ(document["settings"][1],
+            nlohmann::json::parse(R"({"number":8060,"name":"weight capacity","calibration":false,"value":"5000",)"
+                                  R"("units":"kg"})"));
+  EXPECT_FALSE(document["settings"][3].contains("value")) << "zero shows no value";
+  EXPECT_EQ(document["settings"][3]["calibration"], true);
+}
+
+// Each --set is read before anything starts and checked against the settings the unit
+// offers before any is written; each is written, read back and confirmed.
+TEST_F(Command, SetWritesWhatIsMeantOrNothing) {
+  SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"), {"--log", folder.Path("traffic.txt")});
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  // The setting writes unit 5 has heard: access 6 in the call's eleventh byte.
+  auto writes = [&] {
+    int count = 0;
+    std::istringstream traffic(folder.Read("traffic.txt"));
+    for (std::string line; std::getline(traffic, line);) {
+      size_t heard = line.find(" RX 05 45 10 80 ");
+      if (heard != std::string::npos && line.substr(heard + 4 + 30, 2) == "06") ++count;
+    }
+    return count;
+  };
+
+  ProgramRun run = Quarnet("--set 8060=abc --unit 5 job.ini");
+  EXPECT_EQ(run.exitCode, 64) << run.output;
+  EXPECT_EQ(run.output, "quarnet: --set 8060=abc: 'abc' is not a number\nTry 'quarnet --help'.\n");
+  EXPECT_EQ(folder.Read("traffic.txt").find(" RX "), std::string::npos) << "no port was opened";
+  EXPECT_FALSE(fs::exists(folder.Path("job.ini")));
+  EXPECT_FALSE(fs::exists(folder.Path("LogFiles")));
+
+  run = Quarnet("--set 8060=6000 --unit 5 job.ini");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Results(), "Weight capacity set to 6000 kg\n");
+  EXPECT_EQ(folder.Read("job.ini"), "Message=Weight capacity set to 6000 kg\r\n");
+  EXPECT_EQ(writes(), 1);
+
+  // Snapped as the window snaps them.
+  run = Quarnet("--set 8044=105 --set=8120=1 --unit 5 --json");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["message"], "Weight units set to 102 kg; AI1 response time set to 2.0 s");
+  ASSERT_EQ(document["settings"].size(), 2u);
+  EXPECT_EQ(document["settings"][0]["typed"], "105");
+  EXPECT_EQ(document["settings"][0]["value"], "102");
+  EXPECT_EQ(writes(), 3);
+
+  // One setting the unit does not offer: none is written.
+  run = Quarnet("--set 8124=2.1 --set 8740=1 --unit 5 job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_EQ(folder.Read("job.ini"),
+            "Message=Unit 5 has no setting 8740 to set; its settings are 8044, 8060, 8120, 8910, 8912, 8124, 8332; "
+            "nothing was sent\r\n");
+  EXPECT_EQ(Results(), "");
+  EXPECT_EQ(writes(), 3);
+
+  run = Quarnet("--set 8912=250kg --calibration --unit 5");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(Results(), "Span set to 250 kg\n");
+
+  run = Quarnet("--settings --unit 5");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::string expected = Kd6Settings;
+  expected.replace(expected.find("5000"), 4, "6000");
+  expected.replace(expected.find("0.5\ts"), 3, "2.0");
+  EXPECT_EQ(Results(), expected);
+}
+
+// A write the unit leaves unanswered ends the run: the job file says what was set,
+// which write may or may not have been taken, and what was not sent.
+TEST_F(Command, AWriteLeftUnansweredEndsTheRunSayingWhatWasSet) {
+  // This KD6 keeps no sensitivity: it leaves that call unanswered, as a unit gone from
+  // the line would.
+  SimulatorProcess simulator = Simulate(
+      "[unit 5]\nAttached = yes\nCard = 653\nSoftware = 6.12r41\nProduct = 61\n"
+      "Setting = 8060, 5000, 0, 5, kg\nSetting = 8332, 4500, 0, 5, kg\n",
+      {"--log", folder.Path("traffic.txt")});
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  ProgramRun run = Quarnet("--set 8060=6000 --set 8124=2.1 --set 8332=4000 --unit 5 --json job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  const std::string message =
+      "Weight capacity set to 6000 kg; Sensitivity: Velantor Unit 5 (KD6) did not answer the write of 2.1; whether it "
+      "took the value is not known; not sent: 8332";
+  EXPECT_EQ(folder.Read("job.ini"), "Message=" + message + "\r\n");
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["completed"], false);
+  EXPECT_EQ(document["message"], message);
+  ASSERT_EQ(document["settings"].size(), 1u) << "the settings that were set";
+  EXPECT_EQ(document["settings"][0]["line"], "Weight capacity set to 6000 kg");
+  simulator.Stop();
+  std::istringstream traffic(folder.Read("traffic.txt"));
+  for (std::string line; std::getline(traffic, line);) {
+    size_t heard = line.find(" RX 05 45 10 80 ");
+    // Bytes 8 and 9 of the call are the setting's number.
+    if (heard != std::string::npos) {
+      EXPECT_NE(line.substr(heard + 4 + 24, 5), "20 8C") << "the limit was sent";
+    }
+  }
+}
+
 TEST_F(Command, AQuestionWithNobodyToAskIsRefusedBeforeThePortOpens) {
   SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"), {"--log", folder.Path("traffic.log")});
   ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "ops/commissioning_settings.h"
 #include "protocol/setup_calls.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr OperationSpelling Operations[] = {
     {Operation::LoadSetup, "--load-setup", true},
     {Operation::GenerateModbus, "--generate-modbus", true},
     {Operation::GenerateFieldbus, "--generate-fieldbus", true},
+    {Operation::Settings, "--settings", false},
+    {Operation::Set, "--set", false},  // read by ReadSettingChange: it takes NUMBER=VALUE, and comes again
 };
 
 const OperationSpelling* FindOperation(std::string_view option) {
@@ -36,7 +39,15 @@ const OperationSpelling* FindOperation(std::string_view option) {
 
 bool WorksOnOneUnit(Operation operation) {
   return operation == Operation::SaveSetup || operation == Operation::LoadSetup ||
-         operation == Operation::GenerateModbus || operation == Operation::GenerateFieldbus;
+         operation == Operation::GenerateModbus || operation == Operation::GenerateFieldbus ||
+         operation == Operation::Settings || operation == Operation::Set;
+}
+
+// Setting numbers are 16 bits wide; 0 is none.
+bool ReadSettingNumber(std::string_view text, uint16_t& number) {
+  const char* end = text.data() + text.size();
+  auto [stop, fault] = std::from_chars(text.data(), end, number);
+  return fault == std::errc() && stop == end && number != 0;
 }
 
 // Modbus addresses run from 1 to 247.
@@ -113,6 +124,7 @@ class Reader {
     std::string_view name = item.substr(0, equals);
     std::string_view attached = hasValue ? item.substr(equals + 1) : std::string_view();
     std::string value;
+    if (name == "--set") return ReadSettingChange(attached, hasValue);
     if (const OperationSpelling* spelling = FindOperation(name)) {
       if (!Choose(spelling->operation, name)) return false;
       if (!spelling->takesFile) return !hasValue || Fail(std::string(name) + " takes no value");
@@ -150,6 +162,10 @@ class Reader {
       request_.quiet = true;
       return !hasValue || Fail("--quiet takes no value");
     }
+    if (name == "--calibration") {
+      request_.calibration = true;
+      return !hasValue || Fail("--calibration takes no value");
+    }
     if (name == "--unit") {
       if (!TakeValue(attached, hasValue, value)) return Fail("--unit needs an address");
       if (!ReadUnitAddress(value, request_.unit)) return Fail("--unit " + value + ": an address is 1 to 247");
@@ -164,8 +180,48 @@ class Reader {
     return Fail("unknown option " + std::string(name));
   }
 
+  // NUMBER=VALUE, the value read as the window reads a typed one: a value that is no
+  // number the unit can take is a mistake found before any port is opened.
+  bool ReadSettingChange(std::string_view attached, bool hasAttached) {
+    if (request_.operation != Operation::Set && !Choose(Operation::Set, "--set")) return false;
+    std::string item;
+    if (!TakeValue(attached, hasAttached, item)) return Fail("--set needs NUMBER=VALUE, such as 8060=6000");
+    size_t equals = item.find('=');
+    SettingChange change;
+    if (equals == std::string::npos) return Fail("--set " + item + ": give NUMBER=VALUE, such as 8060=6000");
+    if (!ReadSettingNumber(std::string_view(item).substr(0, equals), change.number)) {
+      return Fail("--set " + item + ": a setting number is 1 to 65535");
+    }
+    for (const SettingChange& earlier : request_.changes) {
+      if (earlier.number == change.number) return Fail("--set " + std::to_string(change.number) + " is given twice");
+    }
+    change.typed = item.substr(equals + 1);
+    String typed = String::Copy(change.typed);
+    TypedNumber number = ReadTypedNumber(typed);
+    if (number.refusal != TypedRefusal::None) {
+      return Fail("--set " + item + ": " + std::string(RefusalReason(number.refusal, typed).View()));
+    }
+    change.value = number.value;
+    request_.changes.push_back(change);
+    return true;
+  }
+
+  // Zero and span take the load on the unit now as the value: written only when the
+  // command line says it means a calibration.
+  bool CheckCalibration() {
+    if (request_.operation != Operation::Set) return !request_.calibration || Fail(NotTaken("--calibration"));
+    for (const SettingChange& change : request_.changes) {
+      int row = CommissioningRowOf(change.number);
+      if (row < 0 || !CommissioningSettings[row].calibration || request_.calibration) continue;
+      return Fail("--set " + std::to_string(change.number) + "=" + change.typed + " is a " +
+                  CommissioningSettings[row].label + " calibration of the unit; add --calibration to write it");
+    }
+    return true;
+  }
+
   bool Check() {
     Operation operation = request_.operation;
+    if (!CheckCalibration()) return false;
     if (WorksOnOneUnit(operation) && !unitGiven_) {
       return Fail(std::string(OperationOption(operation)) + " needs --unit ADDRESS");
     }

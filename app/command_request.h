@@ -10,6 +10,8 @@
 //   quarnet --load-setup FILE --unit ADDRESS [--type "clone unit"] [[COM]<port>]
 //   quarnet --generate-modbus FILE --unit ADDRESS [[COM]<port>]
 //   quarnet --generate-fieldbus FILE --unit ADDRESS [[COM]<port>]
+//   quarnet --settings --unit ADDRESS [[COM]<port>]
+//   quarnet --set NUMBER=VALUE [--set ...] [--calibration] --unit ADDRESS [[COM]<port>]
 //   quarnet --help | -h | --version | -v
 //
 // --quiet (-q) leaves only an operation's results and its errors; --json gives the
@@ -18,6 +20,7 @@
 // classic option reader (runtime/command_line.h) wherever they stand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,16 @@ enum class Operation {
   LoadSetup,
   GenerateModbus,
   GenerateFieldbus,
+  Settings,  // the unit's commissioning settings, listed
+  Set,       // some of them written
+};
+
+// One --set NUMBER=VALUE: the value as typed, and the number read from it, which the
+// unit's 32-bit float holds.
+struct SettingChange {
+  uint16_t number = 0;
+  std::string typed;
+  double value = 0;
 };
 
 struct CommandRequest {
@@ -40,6 +53,8 @@ struct CommandRequest {
   std::string file;      // the PC file of the setup and generate operations
   int unit = 0;          // the Modbus address of the unit they work on
   int loadType = 0;      // the index of --type's text among the load types
+  std::vector<SettingChange> changes;  // --set, in the order given
+  bool calibration = false;            // --set may write zero and span
   bool yes = false;      // confirmations are answered OK
   bool check = false;    // --update-all: the plan only, nothing changed
   std::vector<int> skip;  // --update-all: the units that cannot be updated, left as they are
@@ -51,7 +66,8 @@ struct CommandRequest {
 };
 
 // False with a one-line reason in `error` for an unknown long option, a missing or bad
-// value, two operations at once, or an option that the operation does not take.
+// value (a --set value that is no number the unit can take), two operations at once, or
+// an option that the operation does not take.
 bool ReadCommandRequest(int argc, const char* const* argv, CommandRequest& request, std::string& error);
 
 // The operation's name as the command line spells it ("--update-all").

@@ -73,6 +73,28 @@ TEST(CommandRequest, UpdateAllsCheckAndSkips) {
   EXPECT_TRUE(OperationAsks(parsed.request));
 }
 
+// --set comes again for each setting; its value is read as the window reads a typed one.
+TEST(CommandRequest, SettingsAreListedAndSet) {
+  Parsed parsed = Parse({"--settings", "--unit", "5", "COM3"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.request.operation, Operation::Settings);
+  EXPECT_EQ(parsed.request.unit, 5);
+
+  parsed = Parse({"--set", "8060=6000", "--unit=5", "--set=8044=105", "--set", "8910=-0.5kg", "--calibration"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.request.operation, Operation::Set);
+  EXPECT_TRUE(parsed.request.calibration);
+  ASSERT_EQ(parsed.request.changes.size(), 3u);
+  EXPECT_EQ(parsed.request.changes[0].number, 8060);
+  EXPECT_EQ(parsed.request.changes[0].value, 6000);
+  EXPECT_EQ(parsed.request.changes[1].number, 8044);
+  EXPECT_EQ(parsed.request.changes[1].value, 105) << "snapped when it is written";
+  EXPECT_EQ(parsed.request.changes[2].typed, "-0.5kg");
+  EXPECT_EQ(parsed.request.changes[2].value, -0.5);
+  EXPECT_EQ(parsed.request.rest, std::vector<std::string>{"/opt/quarnet"});
+  EXPECT_STREQ(OperationOption(Operation::Set), "--set");
+}
+
 // The classic reader checks them, and says what is missing.
 TEST(CommandRequest, ThePortAndTheJobFileGoToTheClassicReaderWithTheirValues) {
   Parsed parsed = Parse({"--port", "/dev/ttyUSB0", "--list", "--job=line 4.ini", "-p", "COM3", "--job", "--yes"});
@@ -122,6 +144,22 @@ TEST(CommandRequest, MistakesAreNamed) {
       {{"--update-all", "--skip"}, "--skip needs an address"},
       {{"--update-all", "--skip", "0"}, "--skip 0: an address is 1 to 247"},
       {{"--update-all", "--check=yes"}, "--check takes no value"},
+      {{"--settings"}, "--settings needs --unit ADDRESS"},
+      {{"--set", "8060=6000"}, "--set needs --unit ADDRESS"},
+      {{"--set", "8060=abc", "--unit", "5"}, "--set 8060=abc: 'abc' is not a number"},
+      {{"--set", "8060=", "--unit", "5"}, "--set 8060=: no number was given"},
+      {{"--set", "8060=1e999", "--unit", "5"}, "--set 8060=1e999: '1e999' is beyond the range of a unit's setting"},
+      {{"--set", "8124=2,1", "--unit", "5"},
+       "--set 8124=2,1: '2,1' has a comma: type the decimal point as '.' and no thousands separator"},
+      {{"--set", "8060", "--unit", "5"}, "--set 8060: give NUMBER=VALUE, such as 8060=6000"},
+      {{"--set", "--unit", "5"}, "--set needs NUMBER=VALUE, such as 8060=6000"},
+      {{"--set", "weight=5", "--unit", "5"}, "--set weight=5: a setting number is 1 to 65535"},
+      {{"--set", "70000=5", "--unit", "5"}, "--set 70000=5: a setting number is 1 to 65535"},
+      {{"--set", "8060=1", "--set", "8060=2", "--unit", "5"}, "--set 8060 is given twice"},
+      {{"--set", "8910=0", "--unit", "5"}, "--set 8910=0 is a zero calibration of the unit; add --calibration to write it"},
+      {{"--settings", "--unit", "5", "--calibration"}, "--settings does not take --calibration"},
+      {{"--settings", "--set", "8060=1", "--unit", "5"}, "one operation at a time: --settings and --set"},
+      {{"--set", "8060=1", "--calibration=yes", "--unit", "5"}, "--calibration takes no value"},
   };
   for (const Case& c : cases) {
     Parsed parsed = Parse(c.items);

@@ -72,6 +72,13 @@ constexpr const char* UsageText =
     "                                  it, \"clone unit\" unless given)\n"
     "  --generate-modbus FILE --unit N     the unit's Modbus files\n"
     "  --generate-fieldbus FILE --unit N   the unit's fieldbus description files\n"
+    "  --settings --unit N             the unit's commissioning settings, one a line,\n"
+    "                                  tab-separated: number, name, value, units\n"
+    "  --set NUMBER=VALUE [--set ...] --unit N\n"
+    "                                  write settings, each read back and confirmed; a\n"
+    "                                  value that is no number is refused before the\n"
+    "                                  port opens\n"
+    "  --calibration                   --set may write zero (8910) and span (8912)\n"
     "  --yes       answer OK to the questions; without it they are asked on the terminal,\n"
     "              and with no terminal the operation is refused\n"
     "  -q, --quiet only the results on standard output and the errors on standard error\n"
@@ -90,7 +97,8 @@ constexpr const char* UsageText =
     "Exit codes: 0 normal end or the operation completed; 1 fatal error, or the operation\n"
     "failed, some units could not be updated or a unit listed does not answer; 2 the same\n"
     "with a job file named; 1 for a job file refused before the start; 64 for a mistake in\n"
-    "the command line (an unknown option, a missing value, a port that is none).\n";
+    "the command line (an unknown option, a missing value or one that is no number, a port\n"
+    "that is none).\n";
 
 // The answers that need no window, log or port; false when the program is to run.
 bool AnswerAtOnce(const CommandRequest& request, int& exitCode) {

@@ -63,10 +63,14 @@ void TransmitBlock(const uint8_t* bytes, uint32_t count) {
   transmitCount += count;
 }
 
+// A write that failed is dropped, not kept for the next one: the next packet may go out
+// minutes later, to whatever unit is on the port then, and the caller's retry builds
+// the request again anyway.
 void FlushTransmit(OverlappedPort& port) {
   int accepted = WriteCommPortOverlapped(port, transmitBuffer, static_cast<int>(transmitCount));
   if (accepted < static_cast<int>(transmitCount)) {
     PutText(DebugStream, "<TRANSMIT FAIL>\r\n");
+    transmitCount = 0;
     return;
   }
   TotalBytesSent += transmitCount;
@@ -306,6 +310,12 @@ bool EndRecvPacket(OverlappedPort& port) {
 void ResetPacketCache() {
   SendPacketSize = 0;
   RecvPacketSize = 0;
+}
+
+void DropLinkBytes() {
+  transmitCount = 0;
+  receiveCount = 0;
+  ResetPacketCache();
 }
 
 uint32_t ReceiveStagingCount() { return receiveCount; }

@@ -44,6 +44,10 @@ bool RecvPartialPacket(OverlappedPort& port, uint32_t size);
 // The reply is accepted only when this is true: a correct CRC and every body byte read.
 bool EndRecvPacket(OverlappedPort& port);
 void ResetPacketCache();
+// Forgets every byte of the link's last session: what was staged and never sent, what
+// was read and never taken, and the last exchange. A port just opened or closed owes
+// nothing to the unit that was on it, and must not answer a request with its reply.
+void DropLinkBytes();
 
 // Bytes read from the port and not yet taken (for tests and the speed changes).
 uint32_t ReceiveStagingCount();

@@ -241,6 +241,39 @@ TEST_F(Packets, RequestLongerThanTheBufferIsNotSent) {
   EXPECT_EQ(PeerReceived().size(), 20002u);
 }
 
+// A request written while the adapter was out must not reach whatever unit is on the
+// port when it comes back, nor bytes read before the port was closed count as a reply.
+TEST_F(Packets, NothingOfAClosedSessionReachesTheNextOne) {
+  Bytes reply = Frame({0x05, 0x45, 0x01});
+  reply.insert(reply.end(), {0xAA, 0xBB});
+  PeerSends(reply);
+  BuildRequest({0x05, 0x45});
+  SendPacket(LinkPort, 2);
+  clock.Sleep(10'000);
+  ASSERT_TRUE(RecvPacket(LinkPort, 3));
+  ASSERT_EQ(ReceiveStagingCount(), 2u);
+  PeerReceived();
+  line.Unplug();
+  BuildRequest({0x05, 0x10, 0x1F, 0x7C});
+  SendPacket(LinkPort, 4);
+  EXPECT_TRUE(Said("<TRANSMIT FAIL>\r\n"));
+  ClosePort();
+
+  VirtualLine replugged{clock, true};
+  replugged.Peer().Configure(LineSettings{19200, 2, false, false, false});
+  AttachVirtualLine(1, &replugged);
+  ASSERT_TRUE(OpenPort());
+  EXPECT_EQ(ReceiveStagingCount(), 0u);
+  BuildRequest({0x05, 0x45});
+  SendPacket(LinkPort, 2);
+  clock.Sleep(10'000);
+  std::vector<uint8_t> heard(static_cast<size_t>(replugged.Peer().Available()));
+  replugged.Peer().Read(heard.data(), static_cast<int>(heard.size()));
+  EXPECT_EQ(heard, Frame({0x05, 0x45}));
+  ClosePort();
+  AttachVirtualLine(1, &line);
+}
+
 TEST_F(Packets, ExchangeCostsItsLineTime) {
   // 6 + 2 request bytes and 14 + 2 reply bytes at 19200 baud, 11 bits each.
   peer().onReceive = [this] {

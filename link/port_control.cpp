@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "link/packet.h"
 #include "runtime/clock.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
@@ -100,6 +101,7 @@ void CreateLockFile() {
 }  // namespace
 
 bool OpenPort() {
+  DropLinkBytes();
   CreateLockFile();
   bool dots = false;
   for (int attempt = 1; attempt <= OpenAttempts && !ExitRequested; ++attempt) {
@@ -140,6 +142,7 @@ void ClosePort() {
     PutText(DetailStream, "\r\n");
     CloseCommPortOverlapped(LinkPort);
   }
+  DropLinkBytes();
   if (!LockFileName.Empty()) {
     PutLine(DetailStream, "ClosePort deleting lock file: ", LockFileName);
     DeleteLockFile();

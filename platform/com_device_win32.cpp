@@ -23,7 +23,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The driver queues of the original platform, each way.
+// The driver queues asked for, each way: room for the largest reply (20000 bytes) and
+// for a whole request.
 constexpr DWORD QueueBytes = 20000;
 // Writes handed to the driver at once: the next is queued behind the one on the line,
 // so the line does not pause between them while this program notices the first done.

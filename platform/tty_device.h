@@ -1,6 +1,7 @@
 // A COM port on Linux: a tty in raw mode, used without blocking and held by this
 // program alone. A second opener, another Quarnet or a terminal program, finds it
-// busy, as the original platform's unshared open did.
+// busy, as a COM port opened without sharing is on Windows: two programs writing to one
+// unit would interleave their requests.
 #pragma once
 
 #include <memory>

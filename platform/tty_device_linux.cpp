@@ -167,9 +167,9 @@ std::chrono::milliseconds LineTime(int bytes, const LineSettings& line) {
 }  // namespace
 
 std::unique_ptr<TtyDevice> TtyDevice::Open(const String& path) {
-  // The original platform sizes the driver queues at 20000 bytes each way; a tty has
-  // no such setting: the kernel sizes its buffers itself, and its input side keeps
-  // more than a 20000-byte reply until it is read.
+  // Windows is asked for driver queues of 20000 bytes each way, the largest reply; a
+  // tty has no such setting: the kernel sizes its buffers itself, and its input side
+  // keeps more than a 20000-byte reply until it is read.
   int descriptor = open(path.Data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     Fail(OpenError(errno), errno);
@@ -246,7 +246,7 @@ uint32_t TtyDevice::TakeLineErrors() {
   if (now.overrun != counts_.overrun) errors |= LineOverrun;
   if (now.parity != counts_.parity) errors |= LineParityError;
   if (now.breaks != counts_.breaks) errors |= LineBreak;
-  // The kernel's own buffer ran full: the input queue overflow of the original platform.
+  // The kernel's own buffer ran full, as a Windows driver reports an input queue overflow.
   if (now.bufferOverrun != counts_.bufferOverrun) errors |= LineOtherError;
   counts_ = now;
   return errors;

@@ -47,7 +47,7 @@ bool StartsWithCom(const char* item) {
   return Fold(item[0]) == 'C' && Fold(item[1]) == 'O' && Fold(item[2]) == 'M';
 }
 
-// '/' starts options on the original platform and paths on Linux: an item with a
+// '/' starts options on Windows and paths on Linux: an item with a
 // further '/' or a '.' is a path, so "/dd" stays an option and "/tmp/job.ini" a job file.
 bool IsOptionItem(const char* item) {
   if (item[0] == '-' || item[0] == '+') return true;

@@ -41,7 +41,7 @@ bool IsIniLine(std::string_view line) {
 
 // The number of the first line that is not an INI line; 0 when every line is one.
 int FirstForeignLine(std::string_view text) {
-  // Editors on the original platform start a UTF-8 file with a byte order mark.
+  // Windows editors (Notepad among them) start a UTF-8 file with a byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int number = 1;
   for (size_t start = 0; start <= text.size(); ++number) {

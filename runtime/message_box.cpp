@@ -14,11 +14,10 @@ void WriteBox(const String& text, const String& caption) {
 }
 
 // Without a window system nobody can answer, so the box is written where the
-// operator reads and the first button is taken, as a default button would be.
+// operator reads and its default button is taken.
 int HeadlessResponder(const String& text, const String& caption, int style) {
   WriteBox(text, caption);
-  int buttons = style & 0x0F;
-  return buttons == MessageYesNoCancel || buttons == MessageYesNo ? ButtonYes : ButtonOk;
+  return DefaultAnswer(style);
 }
 
 // After a stop request no question may start anything: it is only written, and
@@ -45,6 +44,16 @@ int ShowMessage(const String& text, const String& caption, int style) {
   if (ExitRequested && IsQuestion(style)) return Declined(text, caption, style);
   if (answerUnseen) return HeadlessResponder(text, caption, style);
   return installedResponder.load()(text, caption, style);
+}
+
+int DefaultAnswer(int style) {
+  bool second = (style & MessageDefaultButton2) != 0;
+  switch (style & 0x0F) {
+    case MessageOkCancel: return second ? ButtonCancel : ButtonOk;
+    case MessageYesNoCancel:
+    case MessageYesNo: return second ? ButtonNo : ButtonYes;
+    default: return ButtonOk;
+  }
 }
 
 void AnswerMessagesUnseen(bool unseen) { answerUnseen = unseen; }

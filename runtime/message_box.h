@@ -12,6 +12,9 @@ inline constexpr int MessageIconError = 0x10;
 inline constexpr int MessageIconQuestion = 0x20;
 inline constexpr int MessageIconWarning = 0x30;
 inline constexpr int MessageIconInformation = 0x40;
+// The second button is the default, which Enter presses: a question whose safe answer
+// is Cancel or No.
+inline constexpr int MessageDefaultButton2 = 0x100;
 
 inline constexpr int ButtonOk = 1;
 inline constexpr int ButtonCancel = 2;
@@ -19,6 +22,10 @@ inline constexpr int ButtonYes = 6;
 inline constexpr int ButtonNo = 7;
 
 int ShowMessage(const String& text, const String& caption, int style);
+
+// The answer of the box's default button: the first (OK, Yes) unless the style names
+// the second.
+int DefaultAnswer(int style);
 
 // The window system (or a test) answers message boxes from now on; nullptr restores
 // the headless responder.

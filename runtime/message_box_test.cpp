@@ -15,7 +15,7 @@ class MessageBoxTest : public ::testing::Test {
   ConsoleCapture console;
 };
 
-TEST_F(MessageBoxTest, HeadlessBoxIsWrittenAndTakesTheFirstButton) {
+TEST_F(MessageBoxTest, HeadlessBoxIsWrittenAndTakesTheDefaultButton) {
   struct Case {
     int style;
     int button;
@@ -23,7 +23,10 @@ TEST_F(MessageBoxTest, HeadlessBoxIsWrittenAndTakesTheFirstButton) {
   for (auto [style, button] : {Case{MessageOk | MessageIconError, ButtonOk},
                                Case{MessageOkCancel | MessageIconWarning, ButtonOk},
                                Case{MessageYesNoCancel | MessageIconQuestion, ButtonYes},
-                               Case{MessageYesNo | MessageIconQuestion, ButtonYes}}) {
+                               Case{MessageYesNo | MessageIconQuestion, ButtonYes},
+                               Case{MessageOkCancel | MessageDefaultButton2, ButtonCancel},
+                               Case{MessageYesNo | MessageIconWarning | MessageDefaultButton2, ButtonNo},
+                               Case{MessageYesNoCancel | MessageDefaultButton2, ButtonNo}}) {
     EXPECT_EQ(ShowMessage("Update all units?", "Quarnet", style), button) << style;
   }
   EXPECT_TRUE(console.Said("Quarnet: Update all units?")) << console.Text();

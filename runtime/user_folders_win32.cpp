@@ -24,8 +24,8 @@ String DocumentsFolder() {
 }
 
 // Run from a folder it may write (unzipped onto the desktop, a USB stick), the program
-// keeps its files beside itself, as the original did; from Program Files, in the
-// user's local application data.
+// keeps its files beside itself, so that the logs travel with the folder; from Program
+// Files, where Windows lets no user write, in the user's local application data.
 String WritableFolderFor(const String& programFile, const char* name, const char*, const char*) {
   String programFolder = DirectoryPart(FullPath(programFile));
   if (FolderWritable(programFolder)) return Concatenate(AddSeparator(programFolder), name);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "testing/temporary_folder.h"
 #include "transfer/image_folder_fixture.h"
 
 namespace {
@@ -101,6 +103,37 @@ TEST_F(ResourceFiles, TheKd6ResourcePackHoldsImageAndFontsInvertedWithTheirCrcs)
   EXPECT_EQ(pack.size() - at, 2u);
   EXPECT_EQ(pack[at], 0);
   EXPECT_EQ(pack[at + 1], 0);
+}
+
+// A file of another kind under a resource file's name is refused before it is sent,
+// naming the file and what is wrong with it.
+TEST_F(ResourceFiles, AFileThatIsNotWhatItsNameSaysIsRefused) {
+  struct Case {
+    const char* file;
+    std::string bytes;  // what the file holds instead
+    int card, mcu;
+    const char* fault;
+  };
+  std::string kd5Language(reinterpret_cast<const char*>(FileBytes("language-KD5-480.res").data()), 4);
+  std::string kt7Language = std::string("ST") + '\0' + '\1' + "text";
+  const Case cases[] = {
+      {"image-KD6-256.res", "XXXX filler", 653, 6,
+       " is not an image file: it begins with \"XX\" where an image file begins with \"im\""},
+      {"image-KD5-256.res", kd5Language, 647, 7,
+       " is not an image file: it begins with \"ST\" where an image file begins with \"im\""},
+      {"language-KT7-482.res", kt7Language, 659, 6,
+       " is the language file of language 1, not of language 2 \\(its fourth byte\\)"},
+      {"font-KD5-450.res", "fo", 647, 3, " holds 2 bytes, too few for a font file"},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder images("resource-files");
+    std::filesystem::copy(QUARNET_IMAGE_FOLDER, images.Path());
+    images.Write(c.file, c.bytes);
+    SetVariable("VELANTORIMAGEDIR", images.Path());
+    EXPECT_STOPS(ResourceFileSet(c.card, c.mcu), "Resource file " + images.Path(c.file) + c.fault +
+                                                     ". Replace it with the unit maker's file; no unit has been changed.")
+        << c.file;
+  }
 }
 
 // The pack's end mark needs two bytes of room; a file needs its length and 8.

@@ -3,34 +3,21 @@
 #include <utility>
 
 #include "generic/string_utility.h"
+#include "ops/commissioning_settings.h"
 #include "protocol/setting_access.h"
 #include "runtime/console_streams.h"
 #include "runtime/log.h"
-#include "ui/tool/setting_values.h"
+#include "runtime/message_box.h"
+#include "runtime/stream.h"
 #include "ui/tool/tool_form.h"
 #include "ui/tool/unit_list.h"
 
 namespace {
 
-struct RowTexts {
-  const char* label;
-  const char* description;
-  uint16_t setting;
-};
-
-enum Row { WeightUnitsRow, CapacityRow, ResponseTimeRow, ZeroRow, SpanRow, SensitivityRow };
-
-constexpr RowTexts Rows[SettingRowCount] = {
-    {"weight units", "units", 8044},
-    {"weight capacity", "maximum capacity of weighing system (20mA point)", 8060},
-    {"AI1 response time", "increase to smooth out weight vibrations in the weighing system", 8120},
-    {"zero", "remove all weight from weighing system and enter 0 (4mA point)", 8910},
-    {"span", "apply known weight to weighing system and enter this value", 8912},
-    {"sensitivity", "sensitivity of loadcell", 8124},
-    {"limit", "weight limit to drive OUT9 (limit 2)", 8332},
-};
-
 constexpr uint16_t ReadoutSettings[3] = {8740, 8700, 8800};
+
+// A calibration question's default is Cancel: Enter alone sends nothing.
+constexpr int CalibrationQuestionStyle = MessageOkCancel | MessageIconQuestion | MessageDefaultButton2;
 
 // A call that fails loses the unit: the view goes on with the record as it was cleared.
 bool Access(ToolForm& form, uint16_t number, uint8_t access, SettingRecord& record) {
@@ -45,10 +32,6 @@ SettingRecord Read(ToolForm& form, uint16_t number) {
   return record;
 }
 
-String Shown(const SettingRecord& record) {
-  return FormatSettingValue(record.value, static_cast<uint8_t>(record.decimals), static_cast<int8_t>(record.countby));
-}
-
 void EnableRow(SettingRow& row, int index, bool enable) {
   PelEnable(row.label.window, enable);
   PelEnable(row.edit.window, enable);
@@ -57,31 +40,50 @@ void EnableRow(SettingRow& row, int index, bool enable) {
 }
 
 // Writes `value` to the row's setting; with `readBack`, reads it again and shows what
-// the unit holds now.
+// the unit holds now. The status line confirms what the unit took: "Weight capacity
+// set to 6000 kg".
 void WriteRow(ToolForm& form, int row, float value, bool readBack) {
   SettingRecord record;
-  record.value = value;
-  if (!Access(form, Rows[row].setting, SettingWrite, record)) return;
-  if (readBack && Access(form, Rows[row].setting, SettingRead, record)) {
-    PelSetText(form.settingRows[row].edit.window, Shown(record).View());
+  SettingWriteResult result = WriteCommissioningSetting(form.SelectedUnit, row, value, readBack, record);
+  if (result != SettingWriteResult::Written) LostConnection(form);
+  if (result == SettingWriteResult::WriteFailed) return;
+  form.RowSettings[row] = record;
+  if (readBack && result == SettingWriteResult::Written) {
+    PelSetText(form.settingRows[row].edit.window, ShownValue(record).View());
   }
-  // The status line confirms what the unit took: "Weight capacity set to 6000 kg".
-  String confirmation = String::Copy(Rows[row].label);
-  if (!confirmation.Empty() && confirmation[0] >= 'a' && confirmation[0] <= 'z') {
-    confirmation.WritableData()[0] = static_cast<char>(confirmation[0] - 'a' + 'A');
-  }
-  confirmation += " set to ";
-  confirmation += Shown(record).View();
-  if (!record.unitstext.Empty()) {
-    confirmation += " ";
-    confirmation += record.unitstext.View();
-  }
-  PutString(StandardOutput, confirmation);
-  PutText(StandardOutput, "\r\n");
+  PutLine(StandardOutput, ConfirmationLine(row, record));
 }
 
-double TypedNumber(ToolForm& form, int row) {
-  return ReadSettingText(PelGetText(form.settingRows[row].edit.window));
+// The row's text as the number to write. Text that is no number the unit can take
+// sends nothing: the status line says why, and the row shows again what the unit
+// holds (a calibration row: nothing).
+bool TypedValue(ToolForm& form, int row, double& value) {
+  PelWindow& edit = form.settingRows[row].edit.window;
+  String typed = PelGetText(edit);
+  TypedNumber number = ReadTypedNumber(typed);
+  if (number.refusal == TypedRefusal::None) {
+    value = number.value;
+    return true;
+  }
+  const SettingRecord& held = form.RowSettings[row];
+  PutLine(StandardOutput, RefusalLine(row, number.refusal, typed, held));
+  PelSetText(edit, CommissioningSettings[row].calibration ? std::string_view() : ShownValue(held).View());
+  return false;
+}
+
+// A calibration point is written only after the operator confirms the unit and the
+// value in a question; the box is emptied either way.
+void WriteCalibration(ToolForm& form, int row) {
+  double typed = 0;
+  if (!TypedValue(form, row, typed)) return;
+  float value = ValueToWrite(row, typed);
+  String question = CalibrationQuestion(form.SelectedUnit, row, value, form.RowSettings[row].unitstext);
+  if (ShowMessage(question, "Quarnet", CalibrationQuestionStyle) == ButtonOk) {
+    WriteRow(form, row, value, false);
+  } else {
+    PutLine(StandardOutput, SettingName(row), ": cancelled; nothing was sent");
+  }
+  PelSetText(form.settingRows[row].edit.window, "");
 }
 
 // The row handlers: each edit box and arrow carries the form as its user data.
@@ -89,38 +91,30 @@ template <int row>
 void OnRowEnter(void* data) {
   auto& form = *static_cast<ToolForm*>(data);
   StdEditControl& edit = form.settingRows[row].edit;
-  switch (row) {
-    case WeightUnitsRow:
-      if (!EditModified(edit)) return;
-      WriteRow(form, row, SnapWeightUnits(TypedNumber(form, row)), false);
-      RefreshSettingsArea(form);
-      return;
-    case ResponseTimeRow:
-      if (!EditModified(edit)) return;
-      WriteRow(form, row, SnapResponseTime(TypedNumber(form, row)), true);
-      return;
-    case ZeroRow:
-    case SpanRow:
-      // Calibration points: sent as typed, even when the box is empty (0).
-      WriteRow(form, row, static_cast<float>(TypedNumber(form, row)), false);
-      PelSetText(edit.window, "");
-      return;
-    default:
-      if (!EditModified(edit)) return;
-      WriteRow(form, row, static_cast<float>(TypedNumber(form, row)), true);
-  }
+  if (CommissioningSettings[row].calibration) return WriteCalibration(form, row);
+  // The others send only what the operator changed.
+  double typed = 0;
+  if (!EditModified(edit) || !TypedValue(form, row, typed)) return;
+  // The weight units change the units text of every row: the whole area is read again.
+  bool weightUnits = row == WeightUnitsRow;
+  WriteRow(form, row, ValueToWrite(row, typed), !weightUnits);
+  if (weightUnits) RefreshSettingsArea(form);
 }
 
 // A negative delta is the upper arrow.
 void OnWeightUnitsArrows(void* data, int delta) {
   auto& form = *static_cast<ToolForm*>(data);
-  WriteRow(form, WeightUnitsRow, StepWeightUnits(TypedNumber(form, WeightUnitsRow), delta < 0), false);
+  double typed = 0;
+  if (!TypedValue(form, WeightUnitsRow, typed)) return;
+  WriteRow(form, WeightUnitsRow, StepWeightUnits(typed, delta < 0), false);
   RefreshSettingsArea(form);
 }
 
 void OnResponseTimeArrows(void* data, int delta) {
   auto& form = *static_cast<ToolForm*>(data);
-  WriteRow(form, ResponseTimeRow, StepResponseTime(TypedNumber(form, ResponseTimeRow), delta < 0), true);
+  double typed = 0;
+  if (!TypedValue(form, ResponseTimeRow, typed)) return;
+  WriteRow(form, ResponseTimeRow, StepResponseTime(typed, delta < 0), true);
 }
 
 void OnLockClick(void* data) {
@@ -146,21 +140,24 @@ void ConnectSettingsArea(ToolForm& form) {
 void RefreshSettingsArea(ToolForm& form) {
   String edits[SettingRowCount];
   String descriptions[SettingRowCount];
-  for (int i = 0; i < SettingRowCount; ++i) descriptions[i] = String::Copy(Rows[i].description);
+  for (int i = 0; i < SettingRowCount; ++i) {
+    descriptions[i] = String::Copy(CommissioningSettings[i].description);
+    form.RowSettings[i] = SettingRecord{};
+  }
   String unitTitle, applicationName;
   if (form.UnitReady) {
     unitTitle = form.SelectedUnit.information;
     applicationName = ApplicationName(form.SelectedUnit.product, form.SelectedUnit.cardnumber);
   }
   if (form.UnitReady && form.UnitHasSettings) {
-    bool withLimit = form.SelectedUnit.product == WeightIndicatorApplication;
     for (int i = 0; i < SettingRowCount; ++i) {
-      if (i == LimitRow && !withLimit) continue;
-      SettingRecord record = Read(form, Rows[i].setting);
+      if (!UnitOffersRow(form.SelectedUnit, i)) continue;
+      SettingRecord record = Read(form, CommissioningSettings[i].number);
+      form.RowSettings[i] = record;
       descriptions[i] = record.unitstext;
       descriptions[i] += " - ";
-      descriptions[i] += Rows[i].description;
-      if (i != ZeroRow && i != SpanRow) edits[i] = Shown(record);
+      descriptions[i] += CommissioningSettings[i].description;
+      if (!CommissioningSettings[i].calibration) edits[i] = ShownValue(record);
     }
   }
 
@@ -184,7 +181,7 @@ void RefreshSettingsArea(ToolForm& form) {
   ButtonSetCheck(form.lockCheck, form.CalibrationLocked);
   for (int i = 0; i < SettingRowCount; ++i) {
     SettingRow& row = form.settingRows[i];
-    PelSetText(row.label.window, Rows[i].label);
+    PelSetText(row.label.window, CommissioningSettings[i].label);
     PelSetText(row.edit.window, edits[i].View());
     PelSetText(row.description.window, descriptions[i].View());
   }
@@ -210,7 +207,7 @@ void RefreshReadouts(ToolForm& form) {
   if (form.UnitHasSettings) {
     for (int i = 0; i < 3; ++i) {
       SettingRecord record = Read(form, ReadoutSettings[i]);
-      texts[i] = Shown(record);
+      texts[i] = ShownValue(record);
       texts[i] += record.unitstext.View();
     }
   }

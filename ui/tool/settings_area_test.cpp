@@ -3,8 +3,10 @@
 // arrows, against the simulated KD6 of the demo system.
 #include <gtest/gtest.h>
 
+#include "runtime/message_box.h"
 #include "ui/tool/tool_window_fixture.h"
 #include "ui/tool/unit_list.h"
+#include "ui/toolkit/core/headless_backend.h"
 
 namespace {
 
@@ -112,9 +114,17 @@ TEST_F(SettingsArea, WeightUnitsSnapToTheirCodesAndStepOverTheGap) {
   EXPECT_EQ(EditText(WeightUnits), "110");
   Arrow(WeightUnits, false);
   EXPECT_EQ(Held(8044).value, 102);
-  Enter(WeightUnits, "kg");
-  EXPECT_EQ(Held(8044).value, 100) << "text that is no number reads as 0";
   EXPECT_EQ(Text(Form().lockState.window), "unlocked") << "the redraw keeps the rows open";
+  simulator->Traffic().Clear();
+  Enter(WeightUnits, "kg");
+  EXPECT_EQ(SettingCalls(true), 0) << "text that is no number is no code: nothing is written";
+  EXPECT_EQ(EditText(WeightUnits), "102");
+  EXPECT_TRUE(console.Said("Weight units: 'kg' is not a number; the unit keeps 102 kg\r\n"));
+  // Nor does an arrow step from it.
+  OperatorType(RowOf(WeightUnits).edit.window.hwnd, "\x01" "abc");
+  Arrow(WeightUnits, true);
+  EXPECT_EQ(SettingCalls(true), 0);
+  EXPECT_EQ(EditText(WeightUnits), "102");
 }
 
 TEST_F(SettingsArea, TheResponseTimeSnapsToItsSteps) {
@@ -125,7 +135,7 @@ TEST_F(SettingsArea, TheResponseTimeSnapsToItsSteps) {
     float held;
     const char* shown;
   };
-  for (Case c : {Case{"1", 2.0f, "2.0"}, Case{"0.3", 0.5f, "0.5"}, Case{"x", 0.1f, "0.1"}}) {
+  for (Case c : {Case{"1", 2.0f, "2.0"}, Case{"0.3", 0.5f, "0.5"}, Case{"0.1s", 0.1f, "0.1"}}) {
     Enter(ResponseTime, c.typed);
     EXPECT_EQ(Held(8120).value, c.held) << c.typed;
     EXPECT_EQ(EditText(ResponseTime), c.shown) << c.typed;
@@ -137,7 +147,7 @@ TEST_F(SettingsArea, TheResponseTimeSnapsToItsSteps) {
   EXPECT_EQ(Held(8120).value, 0.5f);
 }
 
-TEST_F(SettingsArea, OnlyEditedRowsWriteButZeroAndSpanSendWhatTheyHold) {
+TEST_F(SettingsArea, OnlyEditedRowsWrite) {
   Start();
   Unlock();
   simulator->Traffic().Clear();
@@ -151,19 +161,80 @@ TEST_F(SettingsArea, OnlyEditedRowsWriteButZeroAndSpanSendWhatTheyHold) {
   EXPECT_EQ(EditText(Capacity), "7500") << "shown as the unit gives it back, to its count-by";
   EXPECT_TRUE(console.Said("Weight capacity set to 7500 kg\r\n"))
       << "the status line confirms what the unit took";
-  Enter(Limit, "4000");
-  EXPECT_EQ(Held(8332).value, 4000);
+  Enter(Limit, "4000 kg");
+  EXPECT_EQ(Held(8332).value, 4000) << "a number followed by its units";
+}
 
+// A typed text that is no number the unit can take writes nothing: the status line
+// says why and the row shows again what the unit holds.
+TEST_F(SettingsArea, TextThatIsNoNumberIsRefusedAndNothingIsWritten) {
+  Start();
+  Unlock();
+  struct Case {
+    const char* keys;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"abc", "Weight capacity: 'abc' is not a number; the unit keeps 5000 kg\r\n"},
+      {"\b", "Weight capacity: no number was given; the unit keeps 5000 kg\r\n"},
+      {"1e999", "Weight capacity: '1e999' is beyond the range of a unit's setting; the unit keeps 5000 kg\r\n"},
+      {"1,5", "Weight capacity: '1,5' has a comma: type the decimal point as '.' and no thousands separator; the unit "
+              "keeps 5000 kg\r\n"},
+      {"12 500", "Weight capacity: '12 500' is not one plain number: type the decimal point as '.' and no thousands "
+                 "separator; the unit keeps 5000 kg\r\n"},
+  };
+  for (const Case& c : cases) {
+    simulator->Traffic().Clear();
+    Enter(Capacity, c.keys);
+    EXPECT_EQ(SettingCalls(true), 0) << c.keys;
+    EXPECT_EQ(Held(8060).value, 5000) << c.keys;
+    EXPECT_EQ(EditText(Capacity), "5000") << c.keys;
+    EXPECT_TRUE(console.Said(c.said)) << console.Text();
+  }
+  EXPECT_EQ(console.Text().find(" set to "), std::string::npos);
+}
+
+// Zero and span take the load on the unit as the number typed: only a number, and only
+// once the operator has confirmed the unit and the value; the question defaults to
+// Cancel.
+TEST_F(SettingsArea, ZeroAndSpanAreWrittenOnlyAfterTheOperatorConfirms) {
+  Start();
+  Unlock();
   Held(8910).value = 7;
   simulator->Traffic().Clear();
   OperatorType(RowOf(Zero).edit.window.hwnd, "\r");
   Pump(20);
-  EXPECT_EQ(Held(8910).value, 0) << "the empty zero box writes 0";
-  EXPECT_EQ(SettingCalls(true), 1);
-  EXPECT_EQ(SettingCalls(), 1) << "no read-back";
+  EXPECT_EQ(SettingCalls(true), 0) << "the empty zero box writes nothing";
+  EXPECT_TRUE(console.Said("Zero: no number was given; nothing was sent\r\n")) << console.Text();
+  Enter(Span, "abc");
+  EXPECT_EQ(SettingCalls(true), 0);
+  EXPECT_EQ(EditText(Span), "");
+  EXPECT_TRUE(TakeShownMessageBoxes().empty()) << "no question about a value that is none";
+
+  Enter(Span, "250");
+  std::vector<ShownMessageBox> boxes = TakeShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Calibrate the span of Velantor Unit 5 (KD6) \"Silo 3 discharge\"?\r\n"
+            "The weight on the weighing system now will read 250 kg.");
+  EXPECT_EQ(boxes[0].caption, "Quarnet");
+  EXPECT_EQ(boxes[0].style & 0x0F, MessageOkCancel);
+  EXPECT_EQ(boxes[0].answer, ButtonCancel) << "the default answer";
+  EXPECT_EQ(SettingCalls(true), 0);
+  EXPECT_EQ(Held(8912).value, 0);
+  EXPECT_EQ(EditText(Span), "");
+  EXPECT_TRUE(console.Said("Span: cancelled; nothing was sent\r\n"));
+
+  QueueMessageBoxAnswers({ButtonOk, ButtonOk});
   Enter(Span, "250");
   EXPECT_EQ(Held(8912).value, 250);
   EXPECT_EQ(EditText(Span), "");
+  EXPECT_TRUE(console.Said("Span set to 250 kg\r\n"));
+  simulator->Traffic().Clear();
+  Enter(Zero, "0");
+  EXPECT_EQ(Held(8910).value, 0);
+  EXPECT_EQ(SettingCalls(true), 1);
+  EXPECT_EQ(SettingCalls(), 1) << "no read-back";
 }
 
 TEST_F(SettingsArea, AFailedWriteLosesTheUnit) {

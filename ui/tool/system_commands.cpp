@@ -77,15 +77,20 @@ void UpdateAllUnits(ToolForm& form) {
             WindowHooks("Stop the update? Units that are being updated may be left without software."),
             UpdateAllChoices{}, result);
   if (!result.contacted) return;
+  // Declined after the units were asked what they run: the operator connects again,
+  // so that the list is read afresh rather than trusted from before the questions.
+  if (!result.ran) {
+    EnterDisconnectedState(form);
+    ShowMessage("Software update was cancelled.\r\n\r\nPlease connect again.", "Information", Information);
+    return;
+  }
   // The update ends with the system found again; the list shows what it runs now.
-  if (!result.ran || LocalUnitAnswered(result.outcome)) {
+  if (LocalUnitAnswered(result.outcome)) {
     EnterConnectedState(form);
   } else {
     EnterDisconnectedState(form);
   }
-  if (!result.ran) {
-    ShowMessage("Software update was cancelled.", "Information", Information);
-  } else if (UpdateAllSucceeded(result)) {
+  if (UpdateAllSucceeded(result)) {
     ShowMessage(UpdateReport(result.outcome), "Information", Information);
   } else {
     ShowMessage(UpdateReport(result.outcome), "Error", MessageOk | MessageIconError);

@@ -160,7 +160,7 @@ TEST_F(SystemCommands, TheCloseBoxDuringTheUpdateAsksAndNoGoesOn) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].text, StopQuestion);
   EXPECT_EQ(boxes[1].caption, "Quarnet");
-  EXPECT_EQ(boxes[1].style, MessageYesNo | MessageIconWarning);
+  EXPECT_EQ(boxes[1].style, MessageYesNo | MessageIconWarning | MessageDefaultButton2) << "No is the default";
   EXPECT_NE(boxes[2].text.find("Success: all operations are complete"), std::string::npos) << boxes[2].text;
   EXPECT_FALSE(ExitRequested);
 }
@@ -198,10 +198,11 @@ TEST_F(SystemCommands, ANewerUnitIsOnlyReplacedWhenTheOperatorSaysSo) {
     EXPECT_EQ(boxes[1].text == NewerQuestion, c.warned);
     if (c.warned) {
       ASSERT_EQ(boxes.size(), 3u);
-      EXPECT_EQ(boxes[2].text, "Software update was cancelled.");
+      EXPECT_EQ(boxes[2].text, "Software update was cancelled.\r\n\r\nPlease connect again.");
+      EXPECT_EQ(boxes[2].caption, "Information");
       EXPECT_EQ(simulator->Unit(5)->Identity().softwareVersion, 608) << "nothing was written";
     }
-    EXPECT_EQ(Text(Form().connectButton.window), "Disconnect");
+    EXPECT_EQ(Text(Form().connectButton.window), c.warned ? "Connect" : "Disconnect");
     CloseMainWindow();
     ClosePort();
   }

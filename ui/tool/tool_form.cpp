@@ -251,7 +251,9 @@ intptr_t ToolFormClose(PelWindow* window) {
   static bool asking = false;
   if (asking || ExitRequested) return Handled;
   asking = true;
-  bool stop = ShowMessage(String::Constant(form.StopQuestion), "Quarnet", MessageYesNo | MessageIconWarning) == ButtonYes;
+  // No is the default: a stray Enter must not leave a unit half programmed.
+  int style = MessageYesNo | MessageIconWarning | MessageDefaultButton2;
+  bool stop = ShowMessage(String::Constant(form.StopQuestion), "Quarnet", style) == ButtonYes;
   asking = false;
   if (stop) {
     PutText(ReportStream, "-- stop requested by the operator\r\n");

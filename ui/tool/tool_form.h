@@ -5,6 +5,8 @@
 // collector writes into it from wherever standard output is written.
 #pragma once
 
+#include "ops/commissioning_settings.h"
+#include "protocol/setting_access.h"
 #include "protocol/unit_info.h"
 #include "runtime/string.h"
 #include "ui/toolkit/controls/std_controls.h"
@@ -18,7 +20,7 @@ struct SettingRow {
   StdStaticControl description;
 };
 
-inline constexpr int SettingRowCount = 7;
+inline constexpr int SettingRowCount = CommissioningRowCount;
 // The weight units and the response time step through their values.
 inline constexpr bool SettingRowHasArrows[SettingRowCount] = {true, false, true, false, false, false, false};
 
@@ -66,15 +68,13 @@ struct ToolForm {
   bool UnitHasSettings = false;
   UnitInfo SelectedUnit{};
   bool CalibrationLocked = true;
+  // Each row's setting as the unit last gave it: what a refused entry shows again.
+  SettingRecord RowSettings[SettingRowCount];
   // Set while a long operation runs: what the close box asks before it stops it.
   const char* StopQuestion = nullptr;
 };
 
 extern ToolForm TheToolForm;
-
-// The row of the weight limit, shown only for the application that has one.
-inline constexpr int LimitRow = 6;
-inline constexpr uint16_t WeightIndicatorApplication = 61;
 
 // Builds the window (with OnCreate laying out its controls) and shows it.
 bool CreateToolForm(ToolForm& form, std::string_view title, int showCommand);

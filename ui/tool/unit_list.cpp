@@ -1,6 +1,7 @@
 #include "ui/tool/unit_list.h"
 
 #include "generic/string_utility.h"
+#include "ops/commissioning_settings.h"
 #include "ops/system_list.h"
 #include "protocol/identification.h"
 #include "protocol/remote_call.h"
@@ -60,7 +61,7 @@ void SelectUnit(ToolForm& form, int address) {
     }
   }
   SettingRow& limit = form.settingRows[LimitRow];
-  bool limitShown = form.UnitHasSettings && form.SelectedUnit.product == WeightIndicatorApplication;
+  bool limitShown = form.UnitHasSettings && UnitOffersRow(form.SelectedUnit, LimitRow);
   PelShow(limit.label.window, limitShown);
   PelShow(limit.edit.window, limitShown);
   PelShow(limit.description.window, limitShown);

@@ -131,11 +131,14 @@ void OpenMessageDialog(const std::string& original, const std::string& caption, 
   message->labelsize(14);
   message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   int x = width - 10 - static_cast<int>(choices.size()) * 90;
+  int defaultAnswer = DefaultAnswer(style);
+  Fl_Button* defaultButton = nullptr;
   for (const Choice& choice : choices) {
-    // Enter presses the first button, as a default button; Escape closes the box,
-    // which answers as its close box does.
-    Fl_Button* button = dialog->buttons.empty() ? new Fl_Return_Button(x, height - 42, 80, 28, choice.label)
-                                                : new Fl_Button(x, height - 42, 80, 28, choice.label);
+    // Enter presses the default button, which also has the focus, so that the space
+    // bar presses it too; Escape closes the box, which answers as its close box does.
+    Fl_Button* button = choice.button == defaultAnswer ? new Fl_Return_Button(x, height - 42, 80, 28, choice.label)
+                                                       : new Fl_Button(x, height - 42, 80, 28, choice.label);
+    if (choice.button == defaultAnswer) defaultButton = button;
     button->callback(ButtonPressed, dialog);
     dialog->buttons.emplace_back(button, choice.button);
     x += 90;
@@ -144,6 +147,7 @@ void OpenMessageDialog(const std::string& original, const std::string& caption, 
   dialog->window->callback(WindowClosed, dialog);
   dialog->window->set_non_modal();
   dialog->window->show();
+  if (defaultButton != nullptr) defaultButton->take_focus();
 }
 
 void OpenFileChooser(const FileDialogRequest& request, const std::string& offered, std::shared_ptr<DialogAnswer> answer) {

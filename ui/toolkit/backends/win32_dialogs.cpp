@@ -20,8 +20,9 @@ UINT BoxStyle(int style) {
   for (int known : Icons) {
     if ((style & MB_ICONMASK) == known) icon = static_cast<UINT>(known);
   }
+  UINT defaultButton = (style & MB_DEFMASK) == MB_DEFBUTTON2 ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
   // The box comes to the front, though the thread that shows it has no window there.
-  return buttons | icon | MB_SETFOREGROUND;
+  return buttons | icon | defaultButton | MB_SETFOREGROUND;
 }
 
 // "Description\0pattern\0" for each, ended by an empty pair.

@@ -23,11 +23,6 @@ struct Script {
 
 Script script;
 
-int FirstButton(int style) {
-  int buttons = style & 0x0F;
-  return buttons == MessageYesNoCancel || buttons == MessageYesNo ? ButtonYes : ButtonOk;
-}
-
 class HeadlessBackend : public WindowBackend {
  public:
   bool Headless() const override { return true; }
@@ -72,7 +67,7 @@ class HeadlessBackend : public WindowBackend {
     PutLine(StandardError);
     PutLine(StandardError, caption, ": ", text);
     std::lock_guard guard(script.lock);
-    int answer = FirstButton(style);
+    int answer = DefaultAnswer(style);
     if (!script.messageAnswers.empty()) {
       answer = script.messageAnswers.front();
       script.messageAnswers.pop_front();

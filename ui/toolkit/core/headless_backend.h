@@ -4,8 +4,8 @@
 // is half the font's height wide (at least 1 pixel), the ascent four fifths of it.
 //
 // Message boxes are written to standard error ("\r\n", caption, ": ", text, "\r\n") and
-// answered from the answers a test queued; without one, with the first button (OK, or
-// Yes). File dialogs take the queued answers too; without one they are cancelled.
+// answered from the answers a test queued; without one, with the default button (OK or
+// Yes, unless the style makes the second the default). File dialogs take the queued answers too; without one they are cancelled.
 #pragma once
 
 #include <memory>

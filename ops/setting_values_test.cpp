@@ -1,9 +1,9 @@
-// Settings as the view shows them and reads them back: the formatter's rounding to the
-// count-by, the overflow marks, the forgiving number reader, and the snapping and
-// stepping of the two settings that take only a few values.
+// Settings as they are shown and typed: the formatter's rounding to the count-by, the
+// overflow marks, what a typed text is read as or why it is refused, and the snapping
+// and stepping of the two settings that take only a few values.
 #include <gtest/gtest.h>
 
-#include "ui/tool/setting_values.h"
+#include "ops/setting_values.h"
 
 namespace {
 
@@ -26,14 +26,35 @@ TEST(SettingValuesTest, FormatSettingValue) {
   }
 }
 
-TEST(SettingValuesTest, ReadSettingText) {
+// What the setting reader takes is written; what it would read as another number than
+// the text shows, or as none, is refused.
+TEST(SettingValuesTest, ReadTypedNumber) {
+  using enum TypedRefusal;
   struct Case {
     const char* text;
+    TypedRefusal refusal;
     double value;
   };
-  const Case cases[] = {{"12.5kg", 12.5}, {"1,5", 1},  {"+3", 0},      {"kg", 0},    {"", 0},
-                        {" \t-2.5", -2.5}, {"1e3", 1000}, {"2.5E-1x", 0.25}, {"105", 105}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(ReadSettingText(String::Copy(c.text)), c.value) << c.text;
+  const Case cases[] = {
+      {"105", None, 105},         {"12.5kg", None, 12.5},       {" \t-2.5", None, -2.5},
+      {"250 kg", None, 250},      {"2.5E-1", None, 0.25},        {"1e3", None, 1000},
+      {".5", None, 0.5},          {"7.", None, 7},               {"2.0004 mV/V", None, 2.0004},
+      {"12EU", None, 12},         {"3e", None, 3},               {"80%", None, 80},
+      {"3.4e38", None, 3.4e38},   {"1e-50", None, 1e-50},        {"", Empty, 0},
+      {"  \t", Empty, 0},         {"abc", NotANumber, 0},        {"kg 5", NotANumber, 0},
+      {"+3", NotANumber, 0},      {"-", NotANumber, 0},          {".", NotANumber, 0},
+      {"1,5", DecimalComma, 0},   {"1 ,5", DecimalComma, 0},     {"6,000", DecimalComma, 0},
+      {"12 500", NotOneNumber, 0}, {"1.500.000", NotOneNumber, 0}, {"1e+5", NotOneNumber, 0},
+      {"1/2", NotOneNumber, 0},   {"5-", NotOneNumber, 0},       {"1e999", OutOfRange, 0},
+      {"-1e999", OutOfRange, 0},  {"3.5e38", OutOfRange, 0},
+  };
+  for (const Case& c : cases) {
+    TypedNumber number = ReadTypedNumber(String::Copy(c.text));
+    EXPECT_EQ(number.refusal, c.refusal) << c.text;
+    EXPECT_DOUBLE_EQ(number.value, c.value) << c.text;
+  }
+  EXPECT_EQ(RefusalReason(NotANumber, "abc"), "'abc' is not a number");
+  EXPECT_EQ(RefusalReason(Empty, ""), "no number was given");
 }
 
 TEST(SettingValuesTest, WeightUnitsSnapAndStepOverTheMissingCodes) {
