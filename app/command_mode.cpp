@@ -401,7 +401,7 @@ std::string PlanAddress(uint8_t address) {
 
 // A line per unit, tab-separated as --list's: address ("--" for the unit on the port
 // in its boot loader, whose address its software tells), model, software, target,
-// how, what goes to it (or why it cannot be updated), line time at most.
+// how, what goes to it (or why it cannot be updated), about how long it keeps the line busy.
 std::string PlanLine(const UnitPlan& unit, uint32_t lineSpeed) {
   const UnitInfo& identity = unit.unit;
   bool cannot = unit.judgement.way == UpdateWay::Cannot;
@@ -447,7 +447,7 @@ Outcome TellPlan(const UpdateAllResult& result) {
   if (!outcome.completed) {
     outcome.message = TextOf("Update All would be refused: ", result.refusal);
   } else {
-    outcome.message = TextOf("Update plan: ", plan.count, plan.count == 1 ? " unit" : " units", ", line time up to ",
+    outcome.message = TextOf("Update plan: ", plan.count, plan.count == 1 ? " unit" : " units", ", line time about ",
                              DurationText(seconds), " at ", plan.lineSpeed, " baud");
     int cannot = UnitsThatCannot(plan);
     if (cannot > 0) outcome.message += TextOf("; left as they are (--skip): ", UnitsThatCannotText(plan)).View();

@@ -58,10 +58,12 @@ UnitJudgement JudgeUnit(const UnitInfo& unit, bool updateBootLoader, bool useUpd
   judgement.refusal = Refusal(unit, needs, useUpdateFiles);
   if (judgement.refusal != UpdateRefusal::None) {
     judgement.way = UpdateWay::Cannot;
+    judgement.softwareNeed = SoftwareNeed::Keep;
     return judgement;
   }
   judgement.bootLoader = needs.bootLoader != BootLoaderNeed::Keep;
   judgement.software = needs.software != SoftwareNeed::Keep;
+  judgement.softwareNeed = needs.software;
   if (!judgement.bootLoader && !judgement.software) {
     judgement.way = UpdateWay::AlreadyCurrent;
   } else {

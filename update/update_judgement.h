@@ -9,6 +9,7 @@
 
 #include "protocol/unit_info.h"
 #include "runtime/string.h"
+#include "update/update_needs.h"
 
 enum class UpdateWay : uint8_t {
   Direct,          // in its boot loader, a flash programmer in its RAM
@@ -38,6 +39,7 @@ struct UnitJudgement {
   UpdateRefusal refusal;
   bool bootLoader;  // its boot loader is replaced
   bool software;    // its software is replaced
+  SoftwareNeed softwareNeed;  // and why
 };
 
 // `useUpdateFiles`: the unit gets update files (a remote unit, or one on a virtual

@@ -42,7 +42,7 @@ UnitPlan& Add(UpdatePlan& plan, const UnitInfo& unit, uint8_t address, bool loca
 }
 
 void Refuse(UnitPlan& entry, UpdateRefusal refusal) {
-  entry.judgement = UnitJudgement{UpdateWay::Cannot, refusal, false, false};
+  entry.judgement = UnitJudgement{UpdateWay::Cannot, refusal, false, false, SoftwareNeed::Keep};
   entry.reason = RefusalText(refusal, entry.unit);
 }
 
@@ -193,9 +193,16 @@ int UnitsThatCannot(const UpdatePlan& plan) {
 }
 
 uint32_t PlanSeconds(const UnitPlan& unit, uint32_t lineSpeed) {
+  // A file travels in blocks of 128 bytes, each with 14 bytes of its own: address,
+  // function, relay mark, request, drive, file, offset, count and CRC. The images
+  // written directly go in blocks of up to 8192 bytes, whose framing hardly counts.
+  constexpr uint64_t FileBlock = 128;
+  constexpr uint64_t FileBlockFraming = 14;
+  uint64_t files = unit.resourceBytes + (unit.judgement.way == UpdateWay::UpdateFiles ? unit.imageBytes : 0);
+  uint64_t direct = uint64_t{unit.imageBytes} + unit.resourceBytes - files;
+  uint64_t bytes = direct + (files * (FileBlock + FileBlockFraming) + FileBlock - 1) / FileBlock;
   // Eleven bit times a byte: start, eight data bits, stop, and the gaps between.
-  uint64_t bits = (uint64_t{unit.imageBytes} + unit.resourceBytes) * 11;
-  return static_cast<uint32_t>((bits + lineSpeed - 1) / lineSpeed);
+  return static_cast<uint32_t>((bytes * 11 + lineSpeed - 1) / lineSpeed);
 }
 
 void AddPlanToOutcome(const UpdatePlan& plan, SystemUpdateOutcome& outcome) {

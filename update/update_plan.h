@@ -67,7 +67,8 @@ UnitPlan* LocalUnitPlan(UpdatePlan& plan);
 // How many units the run cannot update.
 int UnitsThatCannot(const UpdatePlan& plan);
 
-// The line time of the unit's update at the plan's speed, its resource files all sent.
+// About the line time of the unit's update at the plan's speed, its resource files
+// all counted as sent.
 uint32_t PlanSeconds(const UnitPlan& unit, uint32_t lineSpeed);
 
 // Adds to `outcome` each unit of the plan it lacks, with what it runs now; a unit the

@@ -12,6 +12,17 @@ void AddItem(String& text, std::string_view item) {
   text += item;
 }
 
+// The software, and why it is replaced where the version alone does not say.
+const char* SoftwareItem(SoftwareNeed need) {
+  switch (need) {
+    case SoftwareNeed::OtherChecksum: return "software (its checksum differs)";
+    case SoftwareNeed::NoSoftware: return "software (the unit has none)";
+    case SoftwareNeed::FlashCheckFailed: return "software (its flash check failed)";
+    case SoftwareNeed::OldBootLoader: return "software (its old boot loader tells no checksum)";
+    default: return "software";
+  }
+}
+
 uint32_t TotalSeconds(const UpdatePlan& plan) {
   uint32_t seconds = 0;
   for (int i = 0; i < plan.count; ++i) seconds += PlanSeconds(plan.units[i], plan.lineSpeed);
@@ -35,7 +46,7 @@ String PlanFilesText(const UnitPlan& unit) {
   if (judgement.way == UpdateWay::Cannot) return String::Constant("-");
   String text;
   if (judgement.bootLoader) AddItem(text, "boot loader");
-  if (judgement.software) AddItem(text, "software");
+  if (judgement.software) AddItem(text, SoftwareItem(judgement.softwareNeed));
   if (judgement.bootLoader || judgement.software) AddItem(text, "flash programmer");
   if (unit.resourceFiles > 0) AddItem(text, TextOf(unit.resourceFiles, " resource files where they differ").View());
   if (unit.unit.unittype == 0) AddItem(text, "as the unit's boot loader tells");
@@ -72,7 +83,7 @@ String UnitPlanLine(const UnitPlan& unit, uint32_t lineSpeed) {
   }
   uint32_t seconds = PlanSeconds(unit, lineSpeed);
   if (seconds > 0) {
-    line += "; up to ";
+    line += "; about ";
     line += DurationText(seconds).View();
   }
   return line;
@@ -87,7 +98,9 @@ String UpdatePlanText(const UpdatePlan& plan) {
   if (!plan.systemListed && plan.start == UpdateStart::OnPortFirst) {
     text += "The units behind it are listed once it runs its software again.\r\n";
   }
-  text += TextOf("Line time: up to ", DurationText(TotalSeconds(plan)), " at ", plan.lineSpeed, " baud.").View();
+  text += TextOf("Line time: about ", DurationText(TotalSeconds(plan)), " at ", plan.lineSpeed,
+                 " baud, every resource file counted as sent.")
+              .View();
   return text;
 }
 

@@ -69,8 +69,9 @@ TEST_F(SystemCommands, CancelAtTheFirstQuestionChangesNoUnit) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, UpdateQuestion +
                                "\r\n\r\nVelantor Unit 2 (KR5): 6.08r12 -> 6.10r57, update files: software, flash "
-                               "programmer; up to 21 s\r\nVelantor Unit 5 (KR5): 6.08r12 -> 6.10r57, update files: "
-                               "software, flash programmer; up to 21 s\r\nLine time: up to 42 s at 115200 baud.");
+                               "programmer; about 23 s\r\nVelantor Unit 5 (KR5): 6.08r12 -> 6.10r57, update files: "
+                               "software, flash programmer; about 23 s\r\nLine time: about 46 s at 115200 baud, "
+                               "every resource file counted as sent.");
   EXPECT_EQ(boxes[0].caption, "Quarnet");
   EXPECT_EQ(boxes[0].style, 0x31);
   // Pings and the calls that read what a unit is: identity, advanced and extended
