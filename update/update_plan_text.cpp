@@ -96,11 +96,18 @@ String UpdatePlanText(const UpdatePlan& plan) {
     text += "\r\n";
   }
   if (!plan.systemListed && plan.start == UpdateStart::OnPortFirst) {
-    text += "The units behind it are listed once it runs its software again.\r\n";
+    bool stays = UnitsThatCannot(plan) == plan.count;
+    text += stays ? "The units behind it cannot be reached while it stays in its boot loader.\r\n"
+                  : "The units behind it are listed once it runs its software again.\r\n";
   }
-  text += TextOf("Line time: about ", DurationText(TotalSeconds(plan)), " at ", plan.lineSpeed,
-                 " baud, every resource file counted as sent.")
-              .View();
+  uint32_t seconds = TotalSeconds(plan);
+  if (seconds == 0) {
+    text += "Nothing is sent.";
+  } else {
+    text += TextOf("Line time: about ", DurationText(seconds), " at ", plan.lineSpeed,
+                   " baud, every resource file counted as sent.")
+                .View();
+  }
   return text;
 }
 
