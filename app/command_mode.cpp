@@ -387,9 +387,9 @@ std::string UnitJson(const UnitUpdateOutcome& unit) {
   entry.AddNumber("address", unit.address)
       .Add("model", ModelName(unit.cardnumber).View())
       .Add("result", ResultName(unit.result))
-      .Add("before", SoftwareText(unit.versionBefore, unit.buildBefore));
+      .Add("before", UnitVersionText(unit.versionBefore, unit.buildBefore).View());
   if (unit.result != UnitUpdateResult::NotAnswering) {
-    entry.Add("after", SoftwareText(unit.versionAfter, unit.buildAfter));
+    entry.Add("after", UnitVersionText(unit.versionAfter, unit.buildAfter).View());
   }
   entry.Add("line", UnitOutcomeLine(unit).View());
   return entry.Text();
