@@ -119,7 +119,11 @@ void ProgramUnitOnPortFirst(UnitInfo& unit, UpdatePlan& plan, SystemUpdateOutcom
     // Found in its boot loader, the unit was known only by the boot loader's address,
     // and a request to that address as it restarts would hold it there: its software
     // is looked for by the address every unit on the port answers.
-    if (!oldKd5) unit.SlaveAddress = LocalUnitAddress = UnknownUnitAddress;
+    if (!oldKd5) {
+      unit.SlaveAddress = LocalUnitAddress = UnknownUnitAddress;
+      PutLine(ReportStream, "-- its software is looked for at address ", UnknownUnitAddress,
+              ", which the unit on the port answers");
+    }
     RestartAfterUpdate(unit);
     WaitForUnit(unit);
     // The files for the units behind it travel through it: relayed from 6.04 on.
