@@ -183,7 +183,7 @@ int OpenDescriptor(const String& name, FileOpening opening, int mode) {
   if (opening == FileOpening::Read) return OpenRegularFile(NativeName(name));
   int flags = O_CLOEXEC;
   switch (opening) {
-    case FileOpening::Read: break;
+    case FileOpening::Read: break;  // opened above
     case FileOpening::CreateOrTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileOpening::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case FileOpening::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;

@@ -158,7 +158,7 @@ int OpenDescriptor(const String& name, FileOpening opening, int) {
   // this one starts.
   int flags = _O_BINARY | _O_NOINHERIT;
   switch (opening) {
-    case FileOpening::Read: break;
+    case FileOpening::Read: break;  // opened above
     case FileOpening::CreateOrTruncate: flags |= _O_RDWR | _O_CREAT | _O_TRUNC; break;
     case FileOpening::Append: flags |= _O_WRONLY | _O_CREAT | _O_APPEND; break;
     case FileOpening::CreateNew:
