@@ -1,6 +1,7 @@
 #include "link/port_control.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "link/packet.h"
 #include "runtime/clock.h"
@@ -79,6 +80,20 @@ void DeleteLockFile() {
   LockFileName.Clear();
 }
 
+// What a lock file found under the name is: an empty regular file, as every
+// cooperating tool makes it, is a lock another run left (held or crashed); anything
+// else, a link above all, is not one. Looked at without following links.
+const char* NotALock(const String& name) {
+  FileKind kind = KindOfFile(name, false);
+  if (kind == FileKind::Missing) return nullptr;
+  if (kind != FileKind::Regular) return FileKindText(kind);
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(name, 0, bytes) == WholeFileRead::TooLarge) return "a file with content";
+  return nullptr;
+}
+
+// Made exclusively and never through a link: a name planted in the lock folder must
+// never have the file it leads to truncated, nor be removed itself.
 void CreateLockFile() {
   String directory = GetEnvironment("VELANTORLOCKDIR");
   if (directory.Empty()) {
@@ -87,15 +102,24 @@ void CreateLockFile() {
   }
   PutLine(DetailStream, "OpenPort creating lock file: ", directory);
   LockFileName = Concatenate(AddSeparator(directory), LockFileLeaf());
-  int descriptor = CreateWrite(LockFileName, false);
+  int descriptor = OpenDescriptor(LockFileName, FileOpening::CreateHere, 0600);
   lockFileCreated = descriptor >= 0;
-  if (descriptor < 0 && LastOsErrorNumber() == EEXIST) descriptor = CreateWrite(LockFileName, true);
-  if (descriptor < 0) {
-    PutLine(DebugStream, "Cannot create lock file ", LockFileName);
-    PutLine(DebugStream, "Error: ", LastOsError());
+  if (descriptor >= 0) {
+    CloseDescriptor(descriptor);
     return;
   }
-  CloseDescriptor(descriptor);
+  int error = LastOsErrorNumber();
+  String reason = LastOsError();
+  if (error == EEXIST || error == ELOOP) {
+    const char* found = NotALock(LockFileName);
+    if (found == nullptr) return;
+    PutLine(ReportStream, "The lock folder holds ", LockFileName, ", which is ", found,
+            ", not a lock file: it is left as it is, and the port is used without a lock file");
+  } else {
+    PutLine(DebugStream, "Cannot create lock file ", LockFileName);
+    PutLine(DebugStream, "Error: ", reason);
+  }
+  LockFileName.Clear();
 }
 
 }  // namespace

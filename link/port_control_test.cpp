@@ -6,10 +6,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "link/link_speed.h"
 #include "link/virtual_link_fixture.h"
 #include "testing/saved_variable.h"
+#include "testing/special_files.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -87,6 +91,46 @@ TEST_F(PortControl, AFailedOpenLeavesTheLockFileItFound) {
   ASSERT_TRUE(OpenPort());
   ClosePort();
   EXPECT_FALSE(fs::exists(lockFile));
+}
+
+// Whatever else stands under the lock file's name, a link planted there above all,
+// is no lock: the port is used without one, the operator is told, and the thing is
+// left as it is, the file a link leads to unchanged and a link to nothing still
+// leading nowhere.
+TEST_F(PortControl, WhatIsNoLockFileIsNeverFollowedNorRemoved) {
+  TemporaryFolder folder("lock");
+  TemporaryFolder elsewhere("victim");
+  lockFolder.Set(folder.Path());
+  ClosePort();
+  std::string lockFile = folder.Path("lockVelantorCommPort1");
+  elsewhere.Write("passwords", "the operator's own file\n");
+  struct Case {
+    std::function<bool()> plant;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[&] { return MakeLink(elsewhere.Path("passwords"), lockFile); }, "a link"},
+      {[&] { return MakeLink(elsewhere.Path("created"), lockFile); }, "a link"},
+      {[&] { return MakeFifo(lockFile); }, "a FIFO"},
+      {[&] { return fs::create_directory(lockFile); }, "a folder"},
+      {[&] { return (std::ofstream(lockFile) << "another program's data").good(); }, "a file with content"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(lockFile);
+    if (!c.plant()) continue;  // no links or FIFOs on this system
+    fs::file_status before = fs::symlink_status(lockFile);
+    console.Clear();
+    ASSERT_TRUE(OpenPort()) << c.what;
+    EXPECT_TRUE(LockFileName.Empty()) << c.what;
+    EXPECT_TRUE(Said("The lock folder holds " + lockFile + ", which is " + c.what +
+                     ", not a lock file: it is left as it is, and the port is used without a lock file\r\n"))
+        << console.Text();
+    ClosePort();
+    EXPECT_EQ(fs::symlink_status(lockFile).type(), before.type()) << c.what;
+    EXPECT_EQ(elsewhere.Listing(), std::vector<std::string>{"passwords"}) << c.what;
+    EXPECT_EQ(elsewhere.Read("passwords"), "the operator's own file\n") << c.what;
+  }
+  EXPECT_EQ(folder.Read("lockVelantorCommPort1"), "another program's data");
 }
 
 TEST_F(PortControl, AStopRequestEndsTheWaitForAPortHeldElsewhere) {

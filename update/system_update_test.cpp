@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/special_files.h"
 #include "testing/temporary_folder.h"
 #include "update/simulated_system_fixture.h"
 
@@ -152,31 +153,36 @@ void SayWhetherUnitsWereTouched() {
   std::fprintf(stderr, untouched ? "\nevery unit untouched\n" : "\nsome unit was changed\n");
 }
 
-// An image folder without one of the files the run will write, or with a damaged
-// programmer: the run stops naming the file and where it looked, before it changes
-// any unit, the remote KD6's resource pack included.
+// An image folder without one of the files the run will write, with a damaged
+// programmer, or with a FIFO in a file's place (which would hold the run for ever):
+// the run stops naming the file and where it looked, before it changes any unit, the
+// remote KD6's resource pack included.
 TEST_F(SystemUpdateDeathTest, AMissingOrDamagedFileStopsTheRunBeforeAnyUnitIsChanged) {
   namespace fs = std::filesystem;
+  enum class Fault { Missing, Truncated, Fifo };
   struct Case {
     const char* file;
-    bool truncate;
+    Fault fault;
     const char* message;
   };
   const Case cases[] = {
-      {"font-KD6-450.res", false, "Cannot read image file .*/font-KD6-450.res: No such file or directory"},
-      {"programmer-KR5-LPC1768-large-C4.img", true,
+      {"font-KD6-450.res", Fault::Missing, "Cannot read image file .*/font-KD6-450.res: No such file or directory"},
+      {"programmer-KR5-LPC1768-large-C4.img", Fault::Truncated,
        "Image file .*/programmer-KR5-LPC1768-large-C4.img is not a download image: the record at offset .+ runs "
        "past the end"},
+      {"software-KR5-LPC1768.img", Fault::Fifo,
+       "Cannot read image file .*/software-KR5-LPC1768.img: it is a FIFO, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TemporaryFolder images("images");
     fs::copy(QUARNET_IMAGE_FOLDER, images.Path());
-    if (c.truncate) {
+    if (c.fault == Fault::Truncated) {
       fs::resize_file(images.Path(c.file), fs::file_size(images.Path(c.file)) - 7);
     } else {
       fs::remove(images.Path(c.file));
     }
+    if (c.fault == Fault::Fifo && !MakeFifo(images.Path(c.file))) continue;  // no FIFOs on this system
     SetVariable("VELANTORIMAGEDIR", images.Path().c_str());
     Start(Kr5(5, "6.08r12", "Attached = yes\n") +
           "[unit 12]\nCard = 653\nSoftware = 6.08r12\nBootLoaderVersion = 3\nBootLoaderRelease = 18\n"

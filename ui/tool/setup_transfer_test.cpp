@@ -133,12 +133,13 @@ TEST_F(SetupTransfer, PcFilesThatCannotBeReadOrWrittenFailCleanly) {
   std::filesystem::resize_file(large, LargestSetupFile + 1);
   folder.Write("empty.csv", "");
   if (!MakeFifo(folder.Path("fifo.csv"))) GTEST_SKIP() << "no FIFOs on this system";
+  std::filesystem::create_directories(folder.Path("folder.csv"));
   const std::pair<const char*, std::string> loads[] = {
       {"large.csv", "Cannot load file " + large + ": it is larger than the 4194304 bytes a unit takes"},
       {"missing.csv", "Cannot open file " + folder.Path("missing.csv") + ": No such file or directory"},
       {"empty.csv", "Cannot load file " + folder.Path("empty.csv") + ": it is empty"},
-      {"fifo.csv", "Cannot read file " + folder.Path("fifo.csv") +
-                       ": it is not a regular file (a device, a FIFO, a socket or a folder)"},
+      {"fifo.csv", "Cannot open file " + folder.Path("fifo.csv") + ": it is a FIFO, not a file"},
+      {"folder.csv", "Cannot open file " + folder.Path("folder.csv") + ": it is a folder, not a file"},
   };
   for (const auto& [name, cause] : loads) {
     EXPECT_FALSE(DoLoadSetup(Form().window, Form().SelectedUnit, File(name), 0));
