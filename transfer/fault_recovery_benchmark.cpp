@@ -22,6 +22,7 @@
 #include "link/port_control.h"
 #include "link/serial_device.h"
 #include "link/virtual_line.h"
+#include "protocol/connection.h"
 #include "protocol/identification.h"
 #include "protocol/remote_call.h"
 #include "runtime/clock.h"

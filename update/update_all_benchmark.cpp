@@ -91,6 +91,9 @@ BENCHMARK(UpdateAllOverPty)->UseRealTime()->Unit(benchmark::kSecond)->Iterations
 
 constexpr int FaultEvery = 100;
 
+// What the console said during the run, to find the closing message in.
+std::string said;
+
 // The seconds Update All takes in virtual time, from the connected unit to its end;
 // negative when it did not end in success.
 double UpdateAllInVirtualTime(bool faulty) {
@@ -106,8 +109,8 @@ double UpdateAllInVirtualTime(bool faulty) {
     simulator->Attach(line);
     AttachVirtualLine(1, &line);
     setenv("VELANTORIMAGEDIR", QUARNET_IMAGE_FOLDER, 1);
-    std::string said;
-    InstallConsoleSink([&said](uint8_t c) { said.push_back(static_cast<char>(c)); });
+    said.clear();
+    InstallConsoleSink([](uint8_t c) { said.push_back(static_cast<char>(c)); });
     DebugOn = DetailedDebugOn = false;
     PortNumber = 1;
     BaudRate = 19200;
