@@ -94,18 +94,21 @@ constexpr int FaultEvery = 100;
 // What the console said during the run, to find the closing message in.
 std::string said;
 
-// The seconds Update All takes in virtual time, from the connected unit to its end;
-// negative when it did not end in success.
-double UpdateAllInVirtualTime(bool faulty) {
+struct VirtualRun {
+  double seconds = -1;  // from the connected unit to the end; negative when it did not end in success
+  double replies = 0;
+  double faults = 0;    // the faults that acted
+};
+
+VirtualRun UpdateAllInVirtualTime(bool faulty) {
   VirtualClock clock;
   InstallClock(&clock);
   VirtualLine line(clock, true);
   SystemDescription system;
   std::string error;
-  double seconds = -1;
+  VirtualRun run;
   if (ReadSystemFile(UPDATE_DEMO_SYSTEM, system, error)) {
     auto simulator = std::make_unique<Simulator>(clock, system);
-    simulator->Traffic().keepEntries = false;
     simulator->Attach(line);
     AttachVirtualLine(1, &line);
     setenv("VELANTORIMAGEDIR", QUARNET_IMAGE_FOLDER, 1);
@@ -131,8 +134,13 @@ double UpdateAllInVirtualTime(bool faulty) {
       uint64_t start = TheClock().Now();
       FieldUpdateUnit(local);
       if (said.find("Success: all operations are complete") != std::string::npos) {
-        seconds = static_cast<double>(TheClock().Now() - start) / 1e6;
+        run.seconds = static_cast<double>(TheClock().Now() - start) / 1e6;
       }
+      for (const TrafficEntry& entry : simulator->Traffic().Entries()) {
+        std::string line = TrafficLog::Line(entry);
+        run.faults += line.find("fault:") != std::string::npos;
+      }
+      run.replies = static_cast<double>(simulator->Traffic().Of(TrafficKind::Sent).size());
     }
     ClosePort();
     InstallConsoleSink(nullptr);
@@ -140,19 +148,21 @@ double UpdateAllInVirtualTime(bool faulty) {
     simulator.reset();
   }
   InstallClock(nullptr);
-  return seconds;
+  return run;
 }
 
 void UpdateAllOnAFaultyLine(benchmark::State& state) {
-  double clean = 0, faulty = 0;
+  VirtualRun clean, faulty;
   for (auto _ : state) {
     clean = UpdateAllInVirtualTime(false);
     faulty = UpdateAllInVirtualTime(true);
   }
-  if (clean <= 0 || faulty <= 0) state.SkipWithError("Update All did not end in success");
-  state.counters["clean_s"] = clean;
-  state.counters["faulty_s"] = faulty;
-  state.counters["ratio"] = clean > 0 ? faulty / clean : 0;
+  if (clean.seconds <= 0 || faulty.seconds <= 0) state.SkipWithError("Update All did not end in success");
+  state.counters["clean_s"] = clean.seconds;
+  state.counters["faulty_s"] = faulty.seconds;
+  state.counters["ratio"] = clean.seconds > 0 ? faulty.seconds / clean.seconds : 0;
+  state.counters["replies"] = faulty.replies;
+  state.counters["faults"] = faulty.faults;
 }
 BENCHMARK(UpdateAllOnAFaultyLine)->Unit(benchmark::kSecond)->Iterations(1);
 
