@@ -42,11 +42,19 @@ void KeepRequestsApart(uint64_t leftAt) {
   if (now < leftAt + quiet) TheClock().Sleep(leftAt + quiet - now);
 }
 
+// The block whose reply was taken last.
+struct BlockEcho {
+  uint16_t code;
+  uint32_t address;
+  uint16_t length;
+};
+BlockEcho lastAnswered{};
+
 // Takes replies until this block's comes, all within one reply time-out. A whole reply
-// that echoes another block of the transfer is set aside and the wait goes on: it is
-// the second reply to an earlier block whose first reply came after its time-out and
-// answered the block sent again. Taken as this block's reply, it would put every
-// later block one reply behind, each sent and written twice.
+// that echoes the block answered last is set aside and the wait goes on: it is the
+// second reply to that block, whose first reply came after its time-out and answered
+// the block sent again. Taken as this block's reply, it would put every later block
+// one reply behind, each sent and written twice. Any other reply is a failed attempt.
 bool AwaitBlockReply(const BlockCodes& codes, uint16_t code, uint32_t address, uint16_t length, ReplyHead& echoed,
                      BlockReply& reply) {
   bool small = code == codes.small;
@@ -62,10 +70,13 @@ bool AwaitBlockReply(const BlockCodes& codes, uint16_t code, uint32_t address, u
     bool whole = EndCall(echoed, LoaderAddress, code);
     if (whole && reply.address == address && reply.length == length) {
       answered = true;
+      lastAnswered = BlockEcho{code, address, length};
       break;
     }
+    bool late = whole && reply.address == lastAnswered.address && reply.length == lastAnswered.length &&
+                code == lastAnswered.code;
     uint32_t waited = TickMilliseconds() - start;
-    if (!whole || waited >= timeout || ExitRequested) break;
+    if (!late || waited >= timeout || ExitRequested) break;
     Debug("LATE REPLY FOR ");
     PutHex8(DebugStream, reply.address);
     Debug(" SET ASIDE\r\n");
