@@ -32,8 +32,8 @@
 //   otherwise it stays in its boot loader with boot flag 0x01 (no software) or
 //   0x04 (flash check failed).
 // - A reply leaves 1 ms after the request has ended (a late reply fault holds it and
-//   the replies behind it back). Requests it does not know, or
-//   refuses, get no reply at all.
+//   the replies behind it back). Requests it does not know, or refuses, get no reply
+//   at all.
 // - A restart (Reset, GotoBootLoader, ResetSystem, a power cycle) silences the unit
 //   for its restart time. Into the software, the boot loader then listens 250 ms for
 //   the tool before the software starts; a request for it keeps it there.

@@ -121,7 +121,7 @@ TEST_F(FlashUpdate, ALateReplyCostsOneBlockNotTheRestOfTheImage) {
     ASSERT_TRUE(SelectSoftwareImage(unit));
     console.Clear();
     size_t heardBefore = Heard().size();
-    // The erase's reply, then the 20th block's.
+    // The erase's reply and 19 blocks' pass; the 20th block's comes late.
     simulator->OrderFault({.kind = FaultKind::LateReply, .after = 20, .milliseconds = late.lateMs});
     ASSERT_TRUE(WriteSoftware(unit, unit.SoftwareImage)) << console.Text();
     std::vector<std::string> heard = Heard();
