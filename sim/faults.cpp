@@ -60,6 +60,11 @@ ReplyFate Faults::Apply(uint8_t unit, Bytes reply) {
         if (order.count > 1) --order.count;
         break;
       }
+      case FaultKind::LateReply:
+        fate.lateBy = uint64_t{order.milliseconds} * 1000;
+        fate.notes.push_back("fault: the reply goes out " + std::to_string(order.milliseconds) + " ms late");
+        active.done = true;
+        break;
       case FaultKind::Mute:
       case FaultKind::FlashFail: break;  // counted down above; from now on they hold
       case FaultKind::Vanish:
@@ -165,6 +170,13 @@ bool ParseFaultOrder(const std::string& text, FaultOrder& order, std::string& er
     order.speed = static_cast<uint32_t>(number);
   } else if (kind == "vanish" && !hasArgument) {
     order.kind = FaultKind::Vanish;
+  } else if (kind == "late") {
+    order.kind = FaultKind::LateReply;
+    order.milliseconds = static_cast<uint32_t>(number);
+    if (number < 1 || number > 60000) {
+      error = "fault '" + text + "': late:MILLISECONDS, 1 to 60000";
+      return false;
+    }
   } else if (kind == "refuse" || kind == "swap") {
     order.kind = kind == "refuse" ? FaultKind::RefuseWrite : FaultKind::SwapReads;
     order.count = hasArgument ? number : 1;
@@ -178,7 +190,7 @@ bool ParseFaultOrder(const std::string& text, FaultOrder& order, std::string& er
   } else {
     error = "fault '" + text +
             "': expected stray[:BYTES], drop[:COUNT], corrupt[:COUNT], mute[:SPEED], vanish, "
-            "flashfail:ADDRESS[:RESULT], refuse[:COUNT], flash[:RESULT] or swap[:COUNT], each with an optional @AFTER";
+            "late:MILLISECONDS, flashfail:ADDRESS[:RESULT], refuse[:COUNT], flash[:RESULT] or swap[:COUNT], each with an optional @AFTER";
     return false;
   }
   return true;

@@ -13,6 +13,8 @@
 //                 loader still answers
 //   Vanish        the link vanishes instead of the next reply (the pseudo-terminal
 //                 closes, the virtual line is unplugged)
+//   LateReply     one reply goes out `milliseconds` late, as behind a busy USB hub or
+//                 a loaded PC; the replies due meanwhile wait behind it, in order
 //   FlashFail     the flash cells at `address` are broken: from then on, until the
 //                 faults are cleared, the flash programmer reports `result` for a
 //                 write of the block that holds them and leaves the block unwritten
@@ -36,7 +38,18 @@
 
 #include "sim/frame.h"
 
-enum class FaultKind { StrayBytes, DropReply, CorruptReply, Mute, Vanish, FlashFail, RefuseWrite, FlashFailure, SwapReads };
+enum class FaultKind {
+  StrayBytes,
+  DropReply,
+  CorruptReply,
+  Mute,
+  Vanish,
+  LateReply,
+  FlashFail,
+  RefuseWrite,
+  FlashFailure,
+  SwapReads
+};
 
 // The kinds that watch file blocks rather than replies.
 bool IsBlockFault(FaultKind kind);
@@ -50,6 +63,7 @@ struct FaultOrder {
   uint8_t unit = 0;      // 0: any unit
   uint32_t address = 0;  // FlashFail
   uint8_t result = 1;    // FlashFail and FlashFailure: never 0, which reports success
+  uint32_t milliseconds = 0;  // LateReply
 };
 
 // A reply after the faults have had their way with it.
@@ -57,6 +71,7 @@ struct ReplyFate {
   Bytes bytes;  // what goes on the line
   bool sent = true;
   bool vanish = false;
+  uint64_t lateBy = 0;  // microseconds the reply is held back
   std::vector<std::string> notes;  // for the traffic log
 };
 
@@ -84,6 +99,7 @@ class Faults {
 
 // Reads a fault of the command line: KIND[:ARGUMENT][@AFTER], kinds stray (argument:
 // bytes), drop and corrupt (argument: count), mute (argument: line speed), vanish,
+// late (argument: milliseconds, 1 to 60000),
 // flashfail:ADDRESS[:RESULT] (decimal or 0x hex; result 1 to 255, default 1), refuse
 // and swap (argument: count), flash (argument: the result, 1 to 255).
 // False with a message in `error`.

@@ -45,6 +45,7 @@ constexpr const char* Usage =
     "                   corrupt[:COUNT] replies with a corrupted byte (0: all)\n"
     "                   mute[:SPEED]    the unit's software stops answering (at SPEED only)\n"
     "                   vanish          the pseudo-terminal closes\n"
+    "                   late:MS         one reply MS milliseconds late, those behind it wait\n"
     "                   flashfail:ADDRESS[:RESULT]\n"
     "                                   flash writes that hold ADDRESS fail with RESULT (1)\n"
     "                 and, counting file blocks instead of replies:\n"

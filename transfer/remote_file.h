@@ -26,6 +26,7 @@ struct RemoteFileSlot {
   uint8_t data[RemoteFileBlock];
   uint8_t count;
   bool received;
+  uint32_t asked;  // the number of the last read request sent for it
 };
 
 struct RemoteFileState {
@@ -38,6 +39,8 @@ struct RemoteFileState {
   int outstanding;
   uint32_t nextReadOffset;
   uint32_t lastAckOffset;  // of the last acknowledgement packet received, for the log
+  uint32_t readsAsked;     // read requests sent, which numbers them
+  uint32_t lastAnswered;   // the highest number of a request whose reply came
 };
 extern RemoteFileState RemoteFile;
 
