@@ -47,6 +47,7 @@ constexpr const char* Usage =
     "                   vanish          the pseudo-terminal closes\n"
     "                   flashfail:ADDRESS[:RESULT]\n"
     "                                   flash writes that hold ADDRESS fail with RESULT (1)\n"
+    "                   silentfile:FILE reads of file FILE go unanswered (it still opens)\n"
     "                 and, counting file blocks instead of replies:\n"
     "                   refuse[:COUNT]  writes refused (0: all)\n"
     "                   flash[:RESULT]  the flash fails once (write result, read count 0xFF)\n"
