@@ -628,10 +628,12 @@ TEST_F(Command, SaveLogsNamesALogItCouldNotRead) {
   EXPECT_NE(debugLog.find("Debug log 0302 of unit 5"), std::string::npos) << debugLog;
   nlohmann::json document = nlohmann::json::parse(Results());
   EXPECT_EQ(document["message"], message);
-  EXPECT_EQ(document["notSaved"], nlohmann::json::array({"Velantor Unit 5 (KR5): debug log 0301 could not be read: no answer"}));
+  EXPECT_EQ(document["notSaved"],
+            nlohmann::json::array({"Velantor Unit 5 (KR5): debug log 0301 could not be read: no answer"}));
   const nlohmann::json& unit = document["units"][0];
   EXPECT_EQ(unit["address"], 5);
-  EXPECT_EQ(unit["logs"][2], nlohmann::json::parse(R"({"log":"debug","file":"0301","result":"failed","cause":"no answer"})"));
+  EXPECT_EQ(unit["logs"][2],
+            nlohmann::json::parse(R"({"log":"debug","file":"0301","result":"failed","cause":"no answer"})"));
   EXPECT_EQ(unit["logs"][3]["result"], "saved");
   EXPECT_EQ(document["files"].size(), 3u);
 }

@@ -22,7 +22,8 @@ String LogName(const LogOutcome& log) {
 String RefusalText(const LogExtractionResult& logs) {
   switch (logs.refusal) {
     case LogRunRefusal::NotInSoftware: return "the unit on the port is not running its software: no logs can be read";
-    case LogRunRefusal::SoftwareTooOld: return "the unit on the port runs software before 6.00, which keeps no logs to read";
+    case LogRunRefusal::SoftwareTooOld:
+      return "the unit on the port runs software before 6.00: logs are read from systems on 6.00 or later";
     case LogRunRefusal::NotListed:
       return TextOf("the unit on the port did not list the units of its system: ", FileReadFaultText(logs.listFault));
     case LogRunRefusal::None: break;

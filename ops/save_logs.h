@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "ops/operation_hooks.h"
 #include "protocol/unit_info.h"

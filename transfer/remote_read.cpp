@@ -125,7 +125,8 @@ bool CollectRead(uint8_t drive, uint16_t file, uint8_t* data, int room, int& cou
 
 }  // namespace
 
-FileReadFault ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data, int& count) {
+FileReadFault ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data,
+                             int& count) {
   int room = count;
   FillWindow(address, drive, file);
   bool collected = false;
