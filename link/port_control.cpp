@@ -28,8 +28,10 @@ constexpr int16_t PortTimeoutMs = 0;
 // leave it where it is.
 bool lockFileCreated = false;
 
-// The first refusal for want of permission since it was last forgotten.
-PermissionRefusal permissionRefusal;
+// The first refusal for want of permission, and the first port held by another
+// program, since they were last forgotten.
+PortOpenFailure permissionRefusal;
+PortOpenFailure busyPort;
 
 bool OpenLink() {
   return OpenCommPortOverlapped(LinkPort, PortNumber, BaudRate, StopBitCode, EvenParity, EvenParity,
@@ -134,12 +136,16 @@ bool OpenPort() {
     if (OpenLink()) break;
     PortError error = LastPortError();
     if (error == PortPermissionDenied && permissionRefusal.port == 0) {
-      permissionRefusal = PermissionRefusal{PortNumber, LastPortErrorNumber()};
+      permissionRefusal = PortOpenFailure{PortNumber, error, LastPortErrorNumber(), PortSystemText()};
     }
     if (error == PortInUse || error == PortAccessDenied) {
       PutText(ReportStream, ".");
       dots = true;
-      if (attempt < OpenAttempts) SleepMilliseconds(OpenRetryMs);
+      if (attempt < OpenAttempts) {
+        SleepMilliseconds(OpenRetryMs);
+      } else if (busyPort.port == 0) {
+        busyPort = PortOpenFailure{PortNumber, error, LastPortErrorNumber(), PortSystemText()};
+      }
       continue;
     }
     if (error == PortNotPresent) {
@@ -213,9 +219,14 @@ bool ChangeBaudRate() {
 
 bool IsPortOpen() { return IsOpen(LinkPort); }
 
-PermissionRefusal FirstPermissionRefusal() { return permissionRefusal; }
+PortOpenFailure FirstPermissionRefusal() { return permissionRefusal; }
 
-void ForgetPermissionRefusal() { permissionRefusal = PermissionRefusal{}; }
+PortOpenFailure FirstBusyPort() { return busyPort; }
+
+void ForgetRefusedPorts() {
+  permissionRefusal = PortOpenFailure{};
+  busyPort = PortOpenFailure{};
+}
 
 bool LinkVanished() { return IsPortOpen() && LinkPort.vanished; }
 
@@ -226,5 +237,22 @@ std::string_view PortOpenFailureText(PortError error) {
     case PortInUse: return " is being used by another application\r\n";
     case PortInvalidParameter: return " does not support requested baud rate\r\n";
     default: return "";
+  }
+}
+
+String PortOpenFailureMessage(const PortOpenFailure& failure) {
+  std::string_view text = PortOpenFailureText(failure.error);
+  if (text.size() >= 2) return TextOf(PortName(failure.port), text.substr(0, text.size() - 2));
+  return TextOf(PortName(failure.port), " could not be opened: ", failure.systemText);
+}
+
+const char* PortErrorName(PortError error) {
+  switch (error) {
+    case PortNotPresent: return "not present";
+    case PortAccessDenied:
+    case PortInUse: return "in use";
+    case PortPermissionDenied: return "permission denied";
+    case PortInvalidParameter: return "unsupported speed";
+    default: return "error";
   }
 }

@@ -173,18 +173,23 @@ TEST_F(PortControl, APortNamedByItsPathIsNamedAndLockedByIt) {
   PortNumber = 1;
 }
 
-// Ports 3 and 5 may not be opened by this user: the first refusal is kept, with the
-// system's reason, until it is forgotten; the dialout hint goes to the report as ever.
+// Ports 3 and 5 may not be opened by this user and port 4 is held by another program:
+// the first refusal and the first busy port are kept, with the system's reason, until
+// they are forgotten; the dialout hint goes to the report as ever.
 std::unique_ptr<SerialDevice> RefuseSomePorts(int port) {
   bool denied = port == 3 || port == 5;
-  SetLastPortError(denied ? PortPermissionDenied : PortNotPresent, denied ? (port == 3 ? EACCES : EPERM) : ENOENT);
+  if (port == 4) {
+    SetLastPortError(PortInUse, EBUSY);
+  } else {
+    SetLastPortError(denied ? PortPermissionDenied : PortNotPresent, denied ? (port == 3 ? EACCES : EPERM) : ENOENT);
+  }
   return nullptr;
 }
 
 TEST_F(PortControl, TheFirstRefusalForWantOfPermissionIsKept) {
   ClosePort();
   SerialDeviceOpener before = InstallSerialDeviceOpener(RefuseSomePorts);
-  ForgetPermissionRefusal();
+  ForgetRefusedPorts();
   console.Clear();
   for (int port : {2, 3, 4, 5}) {
     PortNumber = static_cast<int16_t>(port);
@@ -194,8 +199,13 @@ TEST_F(PortControl, TheFirstRefusalForWantOfPermissionIsKept) {
   EXPECT_EQ(FirstPermissionRefusal().systemErrorNumber, EACCES);
   EXPECT_TRUE(Said("COM3:13:Error: Permission denied\r\nSerial ports need membership of the dialout group"))
       << console.Text();
-  ForgetPermissionRefusal();
+  EXPECT_EQ(FirstBusyPort().port, 4);
+  EXPECT_EQ(std::string(PortOpenFailureMessage(FirstBusyPort()).View()), "COM4 is being used by another application");
+  EXPECT_EQ(std::string(PortOpenFailureMessage(FirstPermissionRefusal()).View()),
+            "COM3 could not be opened: Permission denied");
+  ForgetRefusedPorts();
   EXPECT_EQ(FirstPermissionRefusal().port, 0);
+  EXPECT_EQ(FirstBusyPort().port, 0);
   PortNumber = 5;
   EXPECT_FALSE(OpenPort());
   EXPECT_EQ(FirstPermissionRefusal().port, 5);

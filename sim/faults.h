@@ -18,6 +18,8 @@
 //   FlashFail     the flash cells at `address` are broken: from then on, until the
 //                 faults are cleared, the flash programmer reports `result` for a
 //                 write of the block that holds them and leaves the block unwritten
+//   SilentFile    from then on, until the faults are cleared, the unit answers no
+//                 read of its file `file` on any drive; the file still opens
 //
 // Three more watch the file blocks a unit hears (function 0x47 or 0x48) rather than
 // its replies:
@@ -46,6 +48,7 @@ enum class FaultKind {
   Vanish,
   LateReply,
   FlashFail,
+  SilentFile,
   RefuseWrite,
   FlashFailure,
   SwapReads
@@ -62,6 +65,7 @@ struct FaultOrder {
   uint32_t speed = 0;    // Mute
   uint8_t unit = 0;      // 0: any unit
   uint32_t address = 0;  // FlashFail
+  uint16_t file = 0;     // SilentFile
   uint8_t result = 1;    // FlashFail and FlashFailure: never 0, which reports success
   uint32_t milliseconds = 0;  // LateReply
 };
@@ -84,6 +88,8 @@ class Faults {
   // The result the flash programmer reports for a write of `length` bytes at
   // `address`; 0 when no fault touches it.
   uint8_t FlashResult(uint8_t unit, uint32_t address, uint32_t length) const;
+  // Whether the unit answers no read of its file `file`.
+  bool SilencesFile(uint8_t unit, uint16_t file) const;
   ReplyFate Apply(uint8_t unit, Bytes reply);
   // Whether a fault of this block kind acts on the block the unit has just heard;
   // the order that acts, or nullptr.

@@ -159,4 +159,21 @@ TEST(FaultOrderTest, FlashFailureForms) {
   }
 }
 
+// A file whose reads go unanswered: its number in decimal or hex, and nothing else.
+TEST(FaultOrderTest, SilentFileForms) {
+  for (auto [text, file] : {std::pair{"silentfile:0x0200", 0x0200}, std::pair{"silentfile:305@4", 305}}) {
+    FaultOrder order;
+    std::string error;
+    ASSERT_TRUE(ParseFaultOrder(text, order, error)) << text << ": " << error;
+    EXPECT_EQ(order.kind, FaultKind::SilentFile) << text;
+    EXPECT_EQ(order.file, file) << text;
+  }
+  for (const char* bad : {"silentfile", "silentfile:", "silentfile:0x10000", "silentfile:2x", "silentfile:1:2"}) {
+    FaultOrder order;
+    std::string error;
+    EXPECT_FALSE(ParseFaultOrder(bad, order, error)) << bad;
+    EXPECT_NE(error.find(std::string("fault '") + bad + "'"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

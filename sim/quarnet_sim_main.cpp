@@ -48,6 +48,7 @@ constexpr const char* Usage =
     "                   late:MS         one reply MS milliseconds late, those behind it wait\n"
     "                   flashfail:ADDRESS[:RESULT]\n"
     "                                   flash writes that hold ADDRESS fail with RESULT (1)\n"
+    "                   silentfile:FILE reads of file FILE go unanswered (it still opens)\n"
     "                 and, counting file blocks instead of replies:\n"
     "                   refuse[:COUNT]  writes refused (0: all)\n"
     "                   flash[:RESULT]  the flash fails once (write result, read count 0xFF)\n"

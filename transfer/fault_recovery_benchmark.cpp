@@ -136,7 +136,8 @@ double ReadSetupFile(bool stray) {
       std::vector<uint8_t> data(SetupSize + 128);
       uint32_t size = 0;
       uint64_t start = TheClock().Now();
-      bool done = ReceiveFile(unit, 1, SetupFile, data.data(), static_cast<uint32_t>(data.size()), size);
+      bool done = ReceiveFile(unit, 1, SetupFile, data.data(), static_cast<uint32_t>(data.size()), size) ==
+                  FileReadFault::None;
       bool whole = size == SetupSize;
       for (uint32_t i = 0; whole && i < size; ++i) whole = data[i] == static_cast<uint8_t>(i);
       if (done && whole) seconds = static_cast<double>(TheClock().Now() - start) / 1e6;

@@ -88,7 +88,8 @@ LineUse FileTransferOnOpenPort(bool sending) {
     use.done = SendFile(FileUnit(), 1, SentFile, data.data(), FileSize, true);
   } else {
     uint32_t size = 0;
-    use.done = ReceiveFile(FileUnit(), 1, StoredFile, data.data(), static_cast<uint32_t>(data.size()), size) &&
+    use.done = ReceiveFile(FileUnit(), 1, StoredFile, data.data(), static_cast<uint32_t>(data.size()), size) ==
+                   FileReadFault::None &&
                size == FileSize;
   }
   use.seconds = SecondsSince(start);

@@ -179,7 +179,8 @@ bool CollectRead(uint8_t drive, uint16_t file, uint8_t* data, int room, int& cou
 
 }  // namespace
 
-bool ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data, int& count) {
+FileReadFault ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data,
+                             int& count) {
   int room = count;
   FillWindow(address, drive, file);
   bool collected = false;
@@ -200,16 +201,16 @@ bool ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offs
   if (!collected) {
     CallFailed();
     count = 0;
-    return false;
+    return UnansweredFault();
   }
   if (count == UnreadableCount) {
     PutText(ReportStream, "\r\nUnit reported hardware failure, cannot read from flash drive. Address=");
     PutTransferOffset(ReportStream, offset);
     PutText(ReportStream, "\r\n");
     count = 0;
-    return false;
+    return FileReadFault::Unreadable;
   }
-  return true;
+  return FileReadFault::None;
 }
 
 void OverlappedReadFinish(uint8_t drive, uint16_t file) {

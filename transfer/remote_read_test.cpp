@@ -26,7 +26,7 @@ class RemoteRead : public ScriptedFileUnit {
     for (;;) {
       uint8_t data[128];
       int count = room;
-      if (!ReadFileRemote(Unit, Drive, File, offset, data, count)) break;
+      if (ReadFileRemote(Unit, Drive, File, offset, data, count) != FileReadFault::None) break;
       deliveries.push_back(count);
       read.insert(read.end(), data, data + count);
       offset += static_cast<uint32_t>(count);
@@ -126,11 +126,11 @@ TEST_F(RemoteRead, RelayedRepliesAreKnownByTheLowFourBitsOfTheirRelayByte) {
     uint8_t data[128];
     int count = 128;
     if (relay.taken) {
-      EXPECT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+      EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
       EXPECT_EQ(count, 128);
       EXPECT_EQ(data[127], 128);
     } else {
-      EXPECT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+      EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
       EXPECT_TRUE(Said("READ MISSING FOR 00000000 - 01.0100\r\n")) << console.Text();
     }
     EXPECT_TRUE(CloseFile(Unit, Drive, File, result));
@@ -171,7 +171,7 @@ TEST_F(RemoteRead, AUnitThatNeverAnswersIsAskedTwentyTimes) {
   shape = [](int, Bytes) { return std::vector<Bytes>{}; };
   uint8_t data[128];
   int count = 128;
-  EXPECT_FALSE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+  EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::NoAnswer);
   EXPECT_EQ(count, 0);
   clock.AdvanceTo(clock.Now() + 100'000);  // the last request reaches the unit
   std::vector<uint32_t> offsets = ReadOffsets();
@@ -191,9 +191,9 @@ TEST_F(RemoteRead, AUnitThatCannotReadItsFlash) {
   ASSERT_TRUE(OpenFile(Unit, Drive, File, false, result));
   uint8_t data[128];
   int count = 128;
-  ASSERT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+  ASSERT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
   count = 128;
-  EXPECT_FALSE(ReadFileRemote(Unit, Drive, File, 128, data, count));
+  EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 128, data, count), FileReadFault::Unreadable);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(Said("\r\nUnit reported hardware failure, cannot read from flash drive. Address=$00000080\r\n"))
       << console.Text();

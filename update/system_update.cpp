@@ -108,13 +108,17 @@ void UpdateNetwork(UnitInfo& local, const RemoteUnitList& remote, SystemUpdateOu
     unit.SlaveAddress = listed.addresses[i];
     ProgressStep(i + 1, ProgressSubject(outcome, unit.SlaveAddress));
     AdviseOnStop(unit.SlaveAddress, " was being sent its update files; it still runs its old software.");
-    bool updated = UpdateRemoteUnit(unit);
+    LeftAloneReason reason = LeftAloneReason::NotAnswering;
+    bool updated = UpdateRemoteUnit(unit, reason);
     EndIfStopped();
     if (updated) {
       PutLine(ReportStream, "Velantor Unit: ", unit.SlaveAddress, " updated");
     } else {
       PutLine(ReportStream, "Unable to update Velantor Unit: ", unit.SlaveAddress);
-      if (UnitUpdateOutcome* entry = FindOutcome(outcome, unit.SlaveAddress)) entry->leftAlone = true;
+      if (UnitUpdateOutcome* entry = FindOutcome(outcome, unit.SlaveAddress)) {
+        entry->leftAlone = true;
+        entry->leftAloneReason = reason;
+      }
     }
     PutLine(ReportStream);
   }
@@ -136,7 +140,10 @@ void UpdateLocalUnit(UnitInfo& local, SystemUpdateOutcome& outcome) {
   if (UpdateSoftware(local, false, false)) {
     RestartAfterUpdate(local);
   } else {
-    if (entry != nullptr) entry->leftAlone = true;
+    if (entry != nullptr) {
+      entry->leftAlone = true;
+      entry->leftAloneReason = LeftAloneReason::LaterBuild;
+    }
     if (local.unitmode != ModeSoftware && !ResetUnit(local)) FatalError("Unable to restart unit");
   }
   ClearStopAdvice();
@@ -144,18 +151,25 @@ void UpdateLocalUnit(UnitInfo& local, SystemUpdateOutcome& outcome) {
 
 }  // namespace
 
-bool UpdateRemoteUnit(UnitInfo& unit) {
+bool UpdateRemoteUnit(UnitInfo& unit, LeftAloneReason& reason) {
+  reason = LeftAloneReason::NotAnswering;
   if (!ReadUnitInfo(unit)) return false;
   ReadExtendedInfo(unit);
   ReadAdvancedInfo(unit);
   WriteUnitReport(unit);
   if (unit.unitmode != ModeSoftware || unit.softwareversion < 600) {
     RefuseRemoteUpdate(unit, " must be running version 6.00 or later of the Velantor software for remote update.");
+    reason = LeftAloneReason::SoftwareBefore600;
     return false;
   }
-  if (AcceptsUpdateFiles(unit)) return UpdateSoftware(unit, false, true);
-  RefuseRemoteUpdate(unit, " must have boot loader release 14 or later for remote update.");
-  return false;
+  if (!AcceptsUpdateFiles(unit)) {
+    RefuseRemoteUpdate(unit, " must have boot loader release 14 or later for remote update.");
+    reason = LeftAloneReason::BootLoaderBefore14;
+    return false;
+  }
+  // The update itself refuses only a later build; every other failure ends the run.
+  reason = LeftAloneReason::LaterBuild;
+  return UpdateSoftware(unit, false, true);
 }
 
 SystemUpdateOutcome FieldUpdateUnit(UnitInfo& local) {

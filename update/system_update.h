@@ -13,8 +13,8 @@
 void RestartAfterUpdate(UnitInfo& unit);
 
 // One unit of the network pass, through update files. False when it did not answer
-// or cannot take update files (the lines say why), or kept a later build.
-bool UpdateRemoteUnit(UnitInfo& unit);
+// or cannot take update files, or kept a later build: `reason` says which.
+bool UpdateRemoteUnit(UnitInfo& unit, LeftAloneReason& reason);
 
 // Checks every file the run needs before it changes any unit, updates the units,
 // restarts them, waits for them and reports what each runs now; `local` is connected

@@ -79,7 +79,8 @@ TEST_F(SystemUpdate, TheRemoteUnitsGetUpdateFilesAndTheSystemRestarts) {
   size_t last = Where("Checking the software of every unit...\r\n");
   for (const char* line : {"Velantor Unit 2 (KR5): updated, 6.08r12 -> 6.10r57\r\n",
                            "Velantor Unit 5 (KR5): already current, 6.10r57\r\n",
-                           "Velantor Unit 9 (KR5): not updated, still on 5.80 (the reason is above)\r\n",
+                           "Velantor Unit 9 (KR5): not updated, still on 5.80: update files need software 6.00 "
+                           "or later; connect the PC to its COM1 port and run Update All again\r\n",
                            "Complete: some units could not be updated\r\n"}) {
     size_t at = Where(line);
     EXPECT_TRUE(at != std::string::npos && at > last) << line << console.Text();

@@ -11,6 +11,19 @@ String Version(int16_t version, int8_t build) {
   return version < 600 && build == 0 ? VersionText(version) : VersionReleaseText(version, build);
 }
 
+const char* LeftAloneText(LeftAloneReason reason) {
+  switch (reason) {
+    case LeftAloneReason::NotAnswering: return "it did not answer when its turn came";
+    case LeftAloneReason::SoftwareBefore600:
+      return "update files need software 6.00 or later; connect the PC to its COM1 port and run Update All again";
+    case LeftAloneReason::BootLoaderBefore14:
+      return "update files need boot loader release 14 or later; connect the PC to its COM1 port and run Update All "
+             "again";
+    case LeftAloneReason::LaterBuild: return "it runs a later build, which the tool never takes back";
+  }
+  return "";
+}
+
 }  // namespace
 
 bool RunsToolSoftware(const UnitInfo& unit) {
@@ -67,7 +80,8 @@ String UnitOutcomeLine(const UnitUpdateOutcome& unit) {
     case UnitUpdateResult::NotUpdated:
       line += "not updated, still on ";
       line += after.View();
-      line += " (the reason is above)";
+      line += ": ";
+      line += LeftAloneText(unit.leftAloneReason);
       break;
     case UnitUpdateResult::NotAnswering:
       line += "not answering after the restart";

@@ -108,22 +108,25 @@ TEST_F(SetupTransfer, ACloneLoadCarriesTheSettingsIntoTheUnit) {
 }
 
 // A unit that reports "working" for ever: the save waits until a status call fails,
-// and fails with it; the load has handed its setup over, and a failing status call
-// only ends its wait.
+// and fails with it; so does the load, which has handed its setup over but cannot say
+// that the unit took it.
 TEST_F(SetupTransfer, AnEndlessJobEndsOnlyWithAFailedStatusCall) {
   Kd6().setupJobPolls = 1'000'000'000;
   folder.Write("old.csv", "what was there");
   DropRepliesAfter(3000);
   EXPECT_FALSE(DoSaveSetup(Form().window, Form().SelectedUnit, File("old.csv")));
-  EXPECT_EQ(Message(), "Error: Unable to save settings: the unit did not prepare the file (16)");
+  EXPECT_EQ(Message(),
+            "Error: Unable to save settings: the unit did not say that it had written the file: no answer (16)");
   EXPECT_GT(Heard(0x46, 0x92), 100);
   EXPECT_EQ(folder.Read("old.csv"), "what was there");
 
   simulator->ClearFaults();
   folder.Write("setup.csv", "Velantor setup,653,1\r\nSetting,8060,12000,0,5,t\r\n");
   DropRepliesAfter(3000);
-  EXPECT_TRUE(DoLoadSetup(Form().window, Form().SelectedUnit, File("setup.csv"), 0));
-  EXPECT_EQ(Message(), "Information: Settings loaded - please restart the unit and reconnect (64)");
+  EXPECT_FALSE(DoLoadSetup(Form().window, Form().SelectedUnit, File("setup.csv"), 0));
+  EXPECT_EQ(Message(),
+            "Error: Unable to Load Settings: the unit has the setup, but did not say that it had loaded it (no answer): "
+            "restart the unit, connect again and check its settings (16)");
 }
 
 // Each failure names its cause; nothing reaches the unit and no file is left changed.
@@ -206,7 +209,8 @@ TEST_F(SetupTransfer, ATableTheGeneratorRefusesIsReportedWithItsReason) {
 TEST_F(SetupTransfer, AFieldbusTableThatCannotBeFetchedWritesNoFiles) {
   simulator->OrderFault({.kind = FaultKind::DropReply, .after = 2, .count = 0, .unit = 5});
   EXPECT_FALSE(DoGenerateFieldbus(Form().window, Form().SelectedUnit, File("table.csv")));
-  EXPECT_EQ(Message(), "Error: Unable to generate fieldbus files: the unit did not prepare the file (16)");
+  EXPECT_EQ(Message(),
+            "Error: Unable to generate fieldbus files: the unit did not say that it had written the file: no answer (16)");
   EXPECT_FALSE(Exists(folder.Path("table.csv")));
   EXPECT_FALSE(Exists(folder.Path("table EthernetIP.EDS")));
 }
