@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,15 +119,26 @@ void RememberThePort(bool portGiven) {
 // speed; without one the window's search runs: the environment's ports, then the
 // remembered port and all. The system is not listed on the way, as the window would:
 // each operation reads what it needs.
-bool ConnectToTheSystem(UnitInfo& connected, bool portGiven) {
-  ConnectOutcome outcome = portGiven ? ConnectOnPort(connected) : SearchAndConnect(connected);
-  if (outcome == ConnectOutcome::NoUnit || outcome == ConnectOutcome::NotConnected) ReportNoUnitFound();
-  if (outcome == ConnectOutcome::Connected) {
+ConnectResult ConnectToTheSystem(UnitInfo& connected, bool portGiven) {
+  ConnectResult result = portGiven ? ConnectOnPort(connected) : SearchAndConnect(connected);
+  if (result.outcome == ConnectOutcome::NoUnit || result.outcome == ConnectOutcome::NotConnected) ReportNoUnitFound();
+  if (result.outcome == ConnectOutcome::Connected) {
     PutText(StandardOutput, "Connected\r\n");
-    return true;
+  } else {
+    ClosePort();
   }
-  ClosePort();
-  return false;
+  return result;
+}
+
+// How the connection ended, for a script: the outcome, and the port that could not be
+// opened with why.
+JsonObject ConnectionJson(const ConnectResult& result) {
+  JsonObject connection;
+  connection.Add("connection", ConnectOutcomeName(result.outcome));
+  if (result.port.port != 0) {
+    connection.Add("port", PortName(result.port.port).View()).Add("portError", PortErrorName(result.port.error));
+  }
+  return connection;
 }
 
 std::string ResultLine(const ListedUnit& listed) {
@@ -495,16 +507,34 @@ Outcome UpdateAllUnits(UnitInfo& connected, const CommandRequest& request) {
   return outcome;
 }
 
-// The pieces of `text` between separators; none of an empty text.
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-  std::vector<std::string> pieces;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) end = text.size();
-    pieces.emplace_back(text.substr(start, end - start));
-    start = end + separator.size();
+const char* UnitLogsResultName(UnitLogsResult result) {
+  switch (result) {
+    case UnitLogsResult::Visited: return "visited";
+    case UnitLogsResult::NotAnswering: return "not answering";
+    default: return "software too old";
   }
-  return pieces;
+}
+
+// A unit's logs for a script: each with its file number, saved, absent or failed, and
+// the cause of a failure.
+std::string UnitLogsJson(const UnitLogsOutcome& unit) {
+  JsonObject entry;
+  entry.AddNumber("address", unit.address).Add("result", UnitLogsResultName(unit.result));
+  if (unit.result != UnitLogsResult::NotAnswering) entry.Add("model", ModelName(unit.cardnumber).View());
+  std::vector<std::string> logs;
+  for (const LogOutcome& log : unit.logs) {
+    JsonObject item;
+    item.Add("log", LogKindName(log.kind))
+        .Add("file", TextOf(Hex{log.file, 4}).View())
+        .Add("result", LogResultName(log.result));
+    if (log.result == LogResult::Failed) item.Add("cause", FileReadFaultText(log.cause));
+    logs.push_back(item.Text());
+  }
+  entry.AddJson("logs", JsonArray(logs));
+  if (unit.debugListFault != FileReadFault::None) {
+    entry.Add("debugListCause", FileReadFaultText(unit.debugListFault));
+  }
+  return entry.Text();
 }
 
 Outcome SaveSystemLogs(UnitInfo& connected) {
@@ -515,10 +545,16 @@ Outcome SaveSystemLogs(UnitInfo& connected) {
   Outcome outcome;
   outcome.completed = whole;
   outcome.message = OneLine(report);
-  outcome.files = Split(result.missing.saved.View(), "\n");
+  std::vector<std::string> units;
+  std::vector<std::string> notSaved;
+  for (const UnitLogsOutcome& unit : result.logs.units) {
+    for (const String& file : unit.saved) outcome.files.emplace_back(file.View());
+    units.push_back(UnitLogsJson(unit));
+  }
+  for (const String& line : LogsNotSaved(result)) notSaved.emplace_back(line.View());
   outcome.details.Add("folder", result.folder.View())
-      .AddJson("unsaved", JsonStrings(Split(result.missing.unsaved.View(), ", ")));
-  if (result.missing.silentUnit != 0) outcome.details.AddNumber("silentUnit", result.missing.silentUnit);
+      .AddJson("units", JsonArray(units))
+      .AddJson("notSaved", JsonStrings(notSaved));
   return outcome;
 }
 
@@ -571,6 +607,22 @@ void Finish(const Outcome& outcome) {
 
 void SetCommandResults(int descriptor) { resultDescriptor = descriptor; }
 
+int RefuseCommand(const CommandRequest& request, std::string_view reason) {
+  jsonWanted = request.json;
+  operationName = OperationOption(request.operation) + 2;
+  std::fprintf(stderr, "quarnet: %.*s\n", static_cast<int>(reason.size()), reason.data());
+  Outcome outcome;
+  outcome.message = String::Copy(reason);
+  bool jobFile = !JobFile.Empty();
+  String jobFault;
+  if (jobFile && !WriteIniQuietly(JobFile, "Message", outcome.message, &jobFault)) {
+    std::fprintf(stderr, "quarnet: cannot write the job file's message: %s\n", std::string(jobFault.View()).c_str());
+  }
+  int exitCode = jobFile ? 2 : 1;
+  if (jsonWanted) WriteResult(JsonDocument(outcome, exitCode));
+  return exitCode;
+}
+
 void RunCommand(const CommandRequest& request) {
   AnswerMessagesOnTerminal(request.yes, request.quiet);
   jsonWanted = request.json;
@@ -581,8 +633,10 @@ void RunCommand(const CommandRequest& request) {
   UnitInfo connected{};
   bool portGiven = PortNumber != 0;
   RememberThePort(portGiven);
-  if (!ConnectToTheSystem(connected, portGiven)) {
-    outcome.message = ConnectFailureText();
+  ConnectResult connection = ConnectToTheSystem(connected, portGiven);
+  if (connection.outcome != ConnectOutcome::Connected) {
+    outcome.message = ConnectFailureText(connection);
+    outcome.details = ConnectionJson(connection);
   } else {
     outcome = RunOperation(request, connected);
   }

@@ -381,13 +381,25 @@ TEST_F(Command, AWriteLeftUnansweredEndsTheRunSayingWhatWasSet) {
   }
 }
 
+// Refused before anything starts, the run still leaves its outcome in the job file in
+// place of an earlier run's.
 TEST_F(Command, AQuestionWithNobodyToAskIsRefusedBeforeThePortOpens) {
   SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"), {"--log", folder.Path("traffic.log")});
   ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  folder.Write("job.ini", "Message=Success: all operations are complete\r\n");
+  const std::string refusal =
+      "--update-all asks before it changes the units, and there is no terminal to ask on; add --yes to answer OK";
   ProgramRun run = Quarnet("--update-all job.ini");
-  EXPECT_EQ(run.exitCode, 1) << run.output;
-  EXPECT_NE(run.output.find("add --yes to answer OK"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("quarnet: " + refusal), std::string::npos) << run.output;
+  EXPECT_EQ(folder.Read("job.ini"), "Message=" + refusal + "\r\n");
   EXPECT_EQ(Results(), "");
+  run = Quarnet("--update-all --json");
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["completed"], false);
+  EXPECT_EQ(document["message"], refusal);
+  EXPECT_EQ(document["exitCode"], 1);
   EXPECT_FALSE(fs::exists(folder.Path("LogFiles")));
   simulator.Stop();
   EXPECT_EQ(folder.Read("traffic.log").find(" RX "), std::string::npos) << folder.Read("traffic.log");
@@ -632,6 +644,61 @@ TEST_F(Command, SaveLogsWritesEveryUnitsLogsBesideTheProgram) {
   EXPECT_FALSE(fs::exists(saved + "/CrashLog_09 KQ0 KR5 0.txt")) << "unit 9 keeps no logs";
 }
 
+// A debug log the unit does not give: the others are saved, and the closing line, the
+// job file and the JSON document name it with its cause.
+TEST_F(Command, SaveLogsNamesALogItCouldNotRead) {
+  SimulatorProcess simulator = Simulate(OneUnitBehind, {"--fault", "silentfile:0x0301"});
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  ProgramRun run = Quarnet("--save-logs --json job.ini");
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  std::string saved = folder.Path("VelantorLogFiles");
+  const std::string message =
+      "Not saved: Velantor Unit 5 (KR5): debug log 0301 could not be read: no answer. The other system logs have been "
+      "saved into the following folder:- " + saved;
+  EXPECT_EQ(folder.Read("job.ini"), "Message=" + message + "\r\n");
+  EXPECT_NE(run.output.find("Failed: " + message), std::string::npos) << run.output;
+  std::string debugLog = FileText(saved + "/DebugLog_05 KQ0 KR5 0.txt");
+  EXPECT_EQ(debugLog.rfind("-- file 0301 could not be read: no answer\r\n", 0), 0u) << debugLog;
+  EXPECT_NE(debugLog.find("Debug log 0302 of unit 5"), std::string::npos) << debugLog;
+  nlohmann::json document = nlohmann::json::parse(Results());
+  EXPECT_EQ(document["message"], message);
+  EXPECT_EQ(document["notSaved"],
+            nlohmann::json::array({"Velantor Unit 5 (KR5): debug log 0301 could not be read: no answer"}));
+  const nlohmann::json& unit = document["units"][0];
+  EXPECT_EQ(unit["address"], 5);
+  EXPECT_EQ(unit["logs"][2],
+            nlohmann::json::parse(R"({"log":"debug","file":"0301","result":"failed","cause":"no answer"})"));
+  EXPECT_EQ(unit["logs"][3]["result"], "saved");
+  EXPECT_EQ(document["files"].size(), 3u);
+}
+
+// A port another program holds: its cause, not "Cannot find a Velantor unit", is the
+// closing line, the job file's message and the JSON document's.
+TEST_F(Command, ABusyPortIsNamedAsTheCause) {
+  SimulatorProcess simulator(QUARNET_SIM_PROGRAM, folder.Path("dev/com4"), {"--log", folder.Path("traffic.txt")});
+  ASSERT_TRUE(simulator.Ready()) << simulator.FirstLine();
+  int held = open(folder.Path("dev/com4").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ProgramRun named = Quarnet("--list -p COM4 --json job.ini");
+  std::string job = folder.Read("job.ini");
+  nlohmann::json document = nlohmann::json::parse(Results());
+  ProgramRun searched = Quarnet("--list");
+  close(held);
+  EXPECT_EQ(named.exitCode, 2) << named.output;
+  EXPECT_NE(named.output.find("Failed: COM4 is being used by another application"), std::string::npos)
+      << named.output;
+  EXPECT_EQ(job, "Message=COM4 is being used by another application\r\n");
+  EXPECT_EQ(document["message"], "COM4 is being used by another application");
+  EXPECT_EQ(document["connection"], "port not opened");
+  EXPECT_EQ(document["port"], "COM4");
+  EXPECT_EQ(document["portError"], "in use");
+  EXPECT_EQ(searched.exitCode, 1) << searched.output;
+  EXPECT_NE(searched.output.find("Failed: Cannot find a Velantor unit; COM4 is being used by another application"),
+            std::string::npos)
+      << searched.output;
+}
+
 // Without --json the files an operation wrote are its results, one path a line.
 TEST_F(Command, TheFilesWrittenArePrintedOneALine) {
   SimulatorProcess simulator = Simulate(OneUnitBehind);
@@ -749,6 +816,7 @@ TEST_F(Command, FailuresAndMistakesEndWithTheirCodes) {
       {"-q --list -h", 64, "quarnet: one operation at a time: --list and -h"},
       {"--list", 1, "Failed: Cannot find a Velantor unit"},
       {"--list job.ini", 2, "Failed: Cannot find a Velantor unit"},
+      {"--list -p COM9", 1, "Failed: COM9 is not present on this computer"},
   };
   for (const Case& c : cases) {
     ProgramRun run = Quarnet(c.arguments, "VELANTORPORTLIST=COM4");

@@ -108,14 +108,6 @@ bool AnswerAtOnce(const CommandRequest& request, int& exitCode) {
     std::printf("Quarnet %d.%02dr%02d\n", MajorVersion, MinorVersion, Release);
   } else if (request.operation == Operation::Ports) {
     std::fputs(PortListText(request.json).c_str(), stdout);
-  } else if (OperationAsks(request) && !request.yes && !IsTerminal(0)) {
-    // Refused before any port is opened: nobody could answer the question.
-    std::fprintf(stderr,
-                 "quarnet: %s asks before it changes the units, and there is no terminal to ask on; "
-                 "add --yes to answer OK\n",
-                 OperationOption(request.operation));
-    exitCode = 1;
-    return true;
   } else {
     return false;
   }
@@ -165,6 +157,14 @@ int main(int argc, char** argv) {
     SetCommandResults(DuplicateDescriptor(1));
     KeepStandardError(DuplicateDescriptor(2));
     EchoConsoleTo(request.quiet ? -1 : 2);
+  }
+  if (OperationAsks(request) && !request.yes && !IsTerminal(0)) {
+    // Refused before the console, the log or any port: nobody could answer the
+    // question. The job file named still takes the outcome.
+    ReadOptions();
+    return RefuseCommand(request, std::string(OperationOption(request.operation)) +
+                                      " asks before it changes the units, and there is no terminal to ask on; "
+                                      "add --yes to answer OK");
   }
   if (!StartConsole(ArgList[0])) return ExitCode;
   MainProgram(ArgCount, ArgList, request);

@@ -13,7 +13,6 @@
 #include "generic/parse_fields.h"
 #include "generic/string_utility.h"
 #include "runtime/buffered_file.h"
-#include "runtime/check.h"
 #include "runtime/console_streams.h"
 #include "runtime/files.h"
 #include "runtime/log.h"
@@ -180,8 +179,14 @@ bool ReadDataTable(const String& fileName) {
     return false;
   }
   BufferedFile* file = nullptr;
-  int error = FileOpen(file, fileName);
-  if (error != 0) FatalSystemError(error);
+  if (FileOpenQuietly(file, fileName) != 0) {
+    // A FIFO, a device or a folder under the name is refused at once, never waited on.
+    std::string text = std::string(fileName.View()) + " cannot be read: " + std::string(LastOsError().View());
+    PutText(ReportStream, text);
+    PutText(ReportStream, "\r\n");
+    SetFieldbusRefusal(text);
+    return false;
+  }
   TableLineReader reader{file};
   TableRefusal refusal{};
   bool read = ReadRows(reader, refusal);

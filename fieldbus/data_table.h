@@ -48,7 +48,9 @@ struct DataTable {
 // The one table of the program, replaced by every ReadDataTable.
 extern DataTable TheDataTable;
 
-// False with "<file> not found" on the report stream when the file is missing. A
+// False with "<file> not found" on the report stream when the file is missing, and
+// with "<file> cannot be read: <why>" when it cannot be read or is no regular file
+// ("it is a FIFO, not a file"), which is never waited on. A
 // table that any description file could not carry as it stands is refused: false,
 // the table left empty, and "<file> line N, COLUMN: reason" on the report stream
 // (LastFieldbusRefusal keeps "line N, COLUMN: reason"). Blank lines are no rows.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "fieldbus/generate_fieldbus_files.h"
@@ -42,6 +43,9 @@ TEST_F(QuarnetFieldbusTest, GeneratesFromATableNamedOnTheCommandLine) {
 TEST_F(QuarnetFieldbusTest, FailuresExitWithOneAndSayWhy) {
   Write("bad.csv", "Data Name\r\nx\r\n");
   Write("zero.csv", std::string(TableHeader) + "1,a,INPUT,2,BOOL,0,1,0,0,,\r\n0,b,INPUT,2,BOOL,0,1,0,0,,\r\n");
+  // A FIFO nobody writes to would hold the program for ever.
+  ASSERT_EQ(mkfifo(Path("fifo.csv").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("folder.csv"));
   struct Case {
     const char* arguments;
     const char* message;
@@ -54,6 +58,8 @@ TEST_F(QuarnetFieldbusTest, FailuresExitWithOneAndSayWhy) {
            Case{"bad.csv", "bad.csv line 1: the header lacks DATA ADDRESS, SCOPE, SIZE"},
            Case{"zero.csv", "zero.csv line 3, DATA ADDRESS: 0 is below 1"},
            Case{"zero.csv", "Unable to generate fieldbus files"},
+           Case{"fifo.csv", "fifo.csv cannot be read: it is a FIFO, not a file"},
+           Case{"folder.csv", "folder.csv cannot be read: it is a folder, not a file"},
        }) {
     Result result = Run(arguments);
     EXPECT_EQ(result.exitCode, 1) << arguments;
@@ -61,6 +67,8 @@ TEST_F(QuarnetFieldbusTest, FailuresExitWithOneAndSayWhy) {
   }
   EXPECT_FALSE(std::filesystem::exists(Path("bad EthernetIP.EDS")));
   EXPECT_FALSE(std::filesystem::exists(Path("zero EthernetIP.EDS")));
+  EXPECT_FALSE(std::filesystem::exists(Path("fifo EthernetIP.EDS")));
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.csv")));
 }
 
 // The help says what a table must hold and what is refused, and answers at once.

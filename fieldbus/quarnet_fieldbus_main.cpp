@@ -47,7 +47,7 @@ constexpr const char* HelpText =
     "and '\"' becomes ''' in the GSD.\n"
     "\n"
     "Exit codes: 0 all four files generated, 1 otherwise (the table refused or missing, a\n"
-    "file that could not be written).\n";
+    "name that is no regular file, such as a FIFO, a file that could not be written).\n";
 
 // There is no console window here: the standard-error stream goes to the process's
 // standard error, so that its progress and diagnostic lines stay apart from the

@@ -19,6 +19,16 @@ void CommTrace(const String& line) {
 
 void ReportPortSystemError() { CommTrace(PortErrorText()); }
 
+// A write the device held that did not leave in time is the same time-out as bytes the
+// device never took.
+void ReportFailedWrite() {
+  if (LastPortError() == PortTimedOut) {
+    CommTrace("Write error: TIMEOUT");
+  } else {
+    ReportPortSystemError();
+  }
+}
+
 // The first line error only, as the operator can act on one at a time.
 void ReportLineErrors(SerialDevice& device) {
   uint32_t errors = device.TakeLineErrors();
@@ -45,13 +55,14 @@ uint32_t StretchLength(const TxRequest& request) {
 
 bool QueueEmpty(const OverlappedPort& port) { return port.txHead == port.txTail; }
 
-// A write may take a millisecond per byte plus the port's time limit (at least a
-// second) before it counts as timed out.
+// What a write may take beyond a millisecond per byte: the port's time limit, at least
+// a second.
+uint32_t WriteTimeLimitMs(const OverlappedPort& port) {
+  return std::max<uint32_t>(static_cast<uint32_t>(std::max<int16_t>(port.timeoutMs, 0)), MinimumWriteTimeoutMs);
+}
+
 bool WriteTimedOut(const OverlappedPort& port, const TxRequest& request) {
-  uint32_t limit = StretchLength(request) +
-                   std::max<uint32_t>(static_cast<uint32_t>(std::max<int16_t>(port.timeoutMs, 0)),
-                                      MinimumWriteTimeoutMs);
-  return TickMilliseconds() - request.startTick > limit;
+  return TickMilliseconds() - request.startTick > StretchLength(request) + WriteTimeLimitMs(port);
 }
 
 // Hands the device more of the oldest write's bytes. Only the oldest write is ever
@@ -63,7 +74,9 @@ bool PushOldest(OverlappedPort& port) {
   int taken = port.device->Write(port.txRing + request.startOffset + request.accepted,
                                  static_cast<int>(length - request.accepted));
   if (taken < 0) {
-    port.vanished = true;
+    // A device still there whose line takes nothing is not gone: the port may be
+    // opened again, or another one searched.
+    if (LastPortError() != PortTimedOut) port.vanished = true;
     return false;
   }
   request.accepted += static_cast<uint32_t>(taken);
@@ -85,7 +98,7 @@ int PollOldest(OverlappedPort& port, uint32_t waitMs) {
   uint32_t start = TickMilliseconds();
   for (;;) {
     if (!PushOldest(port)) {
-      ReportPortSystemError();
+      ReportFailedWrite();
       return -1;
     }
     if (!request.pending || request.accepted == expected) break;
@@ -111,7 +124,7 @@ bool CompleteOldest(OverlappedPort& port) {
   bool ok = true;
   for (;;) {
     if (!PushOldest(port)) {
-      ReportPortSystemError();
+      ReportFailedWrite();
       ok = false;
       break;
     }
@@ -200,7 +213,8 @@ bool OpenCommPortOverlapped(OverlappedPort& port, int portNumber, uint32_t baud,
   Trace("%s:Speed=%u StopBits=%d Parity=%d", PortName(portNumber).Data(), baud, stopBitCode, parityOn ? 1 : 0);
   port.device = OpenSerialDevice(portNumber);
   if (port.device == nullptr) return false;
-  if (!port.device->Configure(Settings(baud, stopBitCode, parityOn, even, ctsFlow))) {
+  if (!port.device->SetWriteTimeLimit(WriteTimeLimitMs(port)) ||
+      !port.device->Configure(Settings(baud, stopBitCode, parityOn, even, ctsFlow))) {
     ReportPortSystemError();
     ClearPort(port);
     return false;
@@ -221,8 +235,14 @@ bool FlushCommPortOverlapped(OverlappedPort& port) {
   if (!IsOpen(port)) return false;
   bool ok = true;
   while (!QueueEmpty(port) && !ExitRequested) ok = CompleteOldest(port) && ok;
+  SetLastPortError(PortOk, 0);
   if (!ExitRequested && port.device->Drain()) return ok;
-  if (ExitRequested) DropQueuedWrites(port);
+  if (ExitRequested) {
+    DropQueuedWrites(port);
+  } else if (LastPortError() == PortTimedOut) {
+    // A write the device held, taken from the queue above long ago, ran out of time.
+    CommTrace("Write error: TIMEOUT");
+  }
   return false;
 }
 
@@ -291,7 +311,7 @@ int WriteCommPortOverlapped(OverlappedPort& port, const uint8_t* bytes, int coun
     count -= static_cast<int>(chunk);
     if (oldest) {
       if (!PushOldest(port)) {
-        ReportPortSystemError();
+        ReportFailedWrite();
         ReportLineErrors(*port.device);
         return -1;
       }

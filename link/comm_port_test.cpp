@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/virtual_line.h"
@@ -34,6 +36,10 @@ class ThrottledDevice : public SerialDevice {
     return taken;
   }
   int Write(const uint8_t* bytes, int count) override {
+    if (writeFailure != PortOk) {
+      SetLastPortError(writeFailure, writeFailureNumber);
+      return -1;
+    }
     int taken = std::min(count, room);
     written.insert(written.end(), bytes, bytes + taken);
     ++writeCalls;
@@ -47,9 +53,21 @@ class ThrottledDevice : public SerialDevice {
     clock_.Sleep(uint64_t{milliseconds} * 1000);
     return room > 0;
   }
-  bool Drain() override { return true; }
+  bool Drain() override {
+    if (drainFailure == PortOk) return true;
+    SetLastPortError(drainFailure, ETIMEDOUT);
+    return false;
+  }
+  bool SetWriteTimeLimit(uint32_t constantMs) override {
+    writeTimeLimitMs = constantMs;
+    return true;
+  }
 
   int room = 1 << 30;
+  PortError writeFailure = PortOk;
+  PortError drainFailure = PortOk;
+  int writeFailureNumber = 0;
+  uint32_t writeTimeLimitMs = 0;
   int writeCalls = 0;
   bool failReads = false;
   uint32_t lineErrors = 0;
@@ -136,6 +154,69 @@ TEST_F(CommPort, AWriteThatNeverDrainsTimesOut) {
   EXPECT_NE(std::find(traces.begin(), traces.end(), "Write error: TIMEOUT"), traces.end());
   EXPECT_EQ(port->txHead, port->txTail) << "the failed write is retired";
   EXPECT_LT(clock.Now(), 2'000'000u);
+}
+
+// A device that holds its writes (a Windows driver's) ends one that the line did not
+// take in time itself: that is the port's write time-out, as on a device that never
+// took the bytes, and the port is still there; any other failure means it is gone.
+TEST_F(CommPort, AWriteTheDeviceEndedForItsTimeLimitIsATimeOutNotALostPort) {
+  struct Case {
+    PortError failure;
+    int number;
+    const char* trace;
+    bool vanished;
+  };
+  const Case cases[] = {
+      {PortTimedOut, ETIMEDOUT, "Write error: TIMEOUT", false},
+      {PortOtherError, EIO, "Error: Input/output error", true},
+  };
+  for (const Case& c : cases) {
+    traces.clear();
+    port->vanished = false;
+    device->writeFailure = c.failure;
+    device->writeFailureNumber = c.number;
+    uint8_t byte = 1;
+    EXPECT_EQ(WriteCommPortOverlapped(*port, &byte, 1), -1) << c.trace;
+    ASSERT_FALSE(traces.empty());
+    EXPECT_EQ(traces[1], c.trace);
+    EXPECT_EQ(port->vanished, c.vanished) << c.trace;
+    port->txHead = port->txTail;
+  }
+}
+
+// Bytes the device took at once and held may run out of time only when the port is
+// flushed: the flush reports that time-out as a write's.
+TEST_F(CommPort, AFlushReportsAHeldWriteThatRanOutOfTime) {
+  for (PortError failure : {PortTimedOut, PortOtherError}) {
+    traces.clear();
+    device->drainFailure = failure;
+    uint8_t byte = 1;
+    ASSERT_EQ(WriteCommPortOverlapped(*port, &byte, 1), 1);
+    EXPECT_FALSE(FlushCommPortOverlapped(*port)) << failure;
+    bool reported = std::find(traces.begin(), traces.end(), "Write error: TIMEOUT") != traces.end();
+    EXPECT_EQ(reported, failure == PortTimedOut) << failure;
+  }
+}
+
+SerialDevice* openedDevice = nullptr;
+std::unique_ptr<SerialDevice> OpenThrottledDevice(int) {
+  static VirtualClock clock;
+  auto device = std::make_unique<ThrottledDevice>(clock);
+  openedDevice = device.get();
+  return device;
+}
+
+// The device's own limit on a held write is the one the driver above keeps for bytes
+// not yet taken: a millisecond a byte plus the port's time limit, at least a second.
+TEST_F(CommPort, TheOverlappedOpenLimitsTheDevicesHeldWrites) {
+  SerialDeviceOpener saved = InstallSerialDeviceOpener(OpenThrottledDevice);
+  for (auto [timeoutMs, limitMs] : {std::pair{0, 1000u}, {300, 1000u}, {2500, 2500u}}) {
+    auto opened = std::make_unique<OverlappedPort>();
+    ASSERT_TRUE(OpenCommPortOverlapped(*opened, 3, 115200, 2, false, false, false, static_cast<int16_t>(timeoutMs)));
+    EXPECT_EQ(static_cast<ThrottledDevice*>(openedDevice)->writeTimeLimitMs, limitMs) << timeoutMs;
+    CloseCommPortOverlapped(*opened);
+  }
+  InstallSerialDeviceOpener(saved);
 }
 
 TEST_F(CommPort, ReadsRetireCompletedWritesAndReportFailures) {

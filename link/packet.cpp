@@ -33,6 +33,9 @@ uint8_t transmitBuffer[StagingSize];
 uint32_t transmitCount = 0;
 uint8_t receiveStaging[StagingSize];
 uint32_t receiveCount = 0;
+// The length header taken off the front of the reply being received, if one was.
+uint8_t takenHeader[2];
+bool headerTaken = false;
 
 bool Tracing() { return ReportLevel > 0; }
 
@@ -173,7 +176,10 @@ void Send(OverlappedPort& port, uint32_t size, bool lengthHeader) {
 }
 
 bool ReceiveReplyBytes(OverlappedPort& port, uint32_t count) {
-  if (RecvPacketFill == 0) count += 2;
+  if (RecvPacketFill == 0) {
+    count += 2;
+    headerTaken = false;
+  }
   uint32_t held = std::min(RecvPacketSize - std::min(RecvPacketFill, RecvPacketSize), count);
   RecvPacketFill += held;
   count -= held;
@@ -210,6 +216,8 @@ bool ReceiveReplyBytes(OverlappedPort& port, uint32_t count) {
         PutString(DetailStream, PacketHexDump(RecvBuffer, 2));
         PutText(DetailStream, "] ");
       }
+      std::memcpy(takenHeader, RecvBuffer, 2);
+      headerTaken = true;
       std::memmove(RecvBuffer, RecvBuffer + 2, got - 2);
       got -= 2;
     }
@@ -305,6 +313,29 @@ bool EndRecvPacket(OverlappedPort& port) {
   RecvPacketFill = 0;
   RecvPacketPos = 0;
   return result;
+}
+
+bool ReplyCrcCorrect() {
+  if (CrcCorrect()) return true;
+  TraceBadCrc();
+  return false;
+}
+
+void SlideReplyByOneByte() {
+  // The reply's bytes from the second on: the length byte of a header taken off it,
+  // then its body; or its body after the first byte.
+  const uint8_t* body = headerTaken || RecvPacketSize == 0 ? RecvBuffer : RecvBuffer + 1;
+  uint32_t bodyCount = headerTaken || RecvPacketSize == 0 ? RecvPacketSize : RecvPacketSize - 1;
+  uint32_t count = std::min(bodyCount + (headerTaken ? 1 : 0), StagingSize - receiveCount);
+  std::memmove(receiveStaging + count, receiveStaging, receiveCount);
+  uint32_t at = 0;
+  if (headerTaken && count > 0) receiveStaging[at++] = takenHeader[1];
+  std::memcpy(receiveStaging + at, body, count - at);
+  receiveCount += count;
+  headerTaken = false;
+  RecvPacketSize = 0;
+  RecvPacketFill = 0;
+  RecvPacketPos = 0;
 }
 
 void ResetPacketCache() {

@@ -44,6 +44,16 @@ bool RecvPartialPacket(OverlappedPort& port, uint32_t size);
 // The reply is accepted only when this is true: a correct CRC and every body byte read.
 bool EndRecvPacket(OverlappedPort& port);
 void ResetPacketCache();
+// For a reader that finds the frames of its replies itself, by their shape (the
+// windowed file reads, whose replies differ in length): whether the reply received so
+// far ends in a correct CRC. A bad one is traced as EndRecvPacket traces it, but the
+// reply is not slid: a slide by its length would take the frames behind it.
+bool ReplyCrcCorrect();
+// Gives the bytes of the reply being received back to the bytes not yet taken, all but
+// its first (a length header taken off it counts), and forgets the reply: the next
+// receive starts one byte further on, so a frame behind a stray byte, or behind what
+// is left of a damaged one, is found whole.
+void SlideReplyByOneByte();
 // Forgets every byte of the link's last session: what was staged and never sent, what
 // was read and never taken, and the last exchange. A port just opened or closed owes
 // nothing to the unit that was on it, and must not answer a request with its reply.

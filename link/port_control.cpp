@@ -1,6 +1,7 @@
 #include "link/port_control.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "link/packet.h"
 #include "runtime/clock.h"
@@ -27,8 +28,10 @@ constexpr int16_t PortTimeoutMs = 0;
 // leave it where it is.
 bool lockFileCreated = false;
 
-// The first refusal for want of permission since it was last forgotten.
-PermissionRefusal permissionRefusal;
+// The first refusal for want of permission, and the first port held by another
+// program, since they were last forgotten.
+PortOpenFailure permissionRefusal;
+PortOpenFailure busyPort;
 
 bool OpenLink() {
   return OpenCommPortOverlapped(LinkPort, PortNumber, BaudRate, StopBitCode, EvenParity, EvenParity,
@@ -79,6 +82,20 @@ void DeleteLockFile() {
   LockFileName.Clear();
 }
 
+// What a lock file found under the name is: an empty regular file, as every
+// cooperating tool makes it, is a lock another run left (held or crashed); anything
+// else, a link above all, is not one. Looked at without following links.
+const char* NotALock(const String& name) {
+  FileKind kind = KindOfFile(name, false);
+  if (kind == FileKind::Missing) return nullptr;
+  if (kind != FileKind::Regular) return FileKindText(kind);
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(name, 0, bytes) == WholeFileRead::TooLarge) return "a file with content";
+  return nullptr;
+}
+
+// Made exclusively and never through a link: a name planted in the lock folder must
+// never have the file it leads to truncated, nor be removed itself.
 void CreateLockFile() {
   String directory = GetEnvironment("VELANTORLOCKDIR");
   if (directory.Empty()) {
@@ -87,15 +104,24 @@ void CreateLockFile() {
   }
   PutLine(DetailStream, "OpenPort creating lock file: ", directory);
   LockFileName = Concatenate(AddSeparator(directory), LockFileLeaf());
-  int descriptor = CreateWrite(LockFileName, false);
+  int descriptor = OpenDescriptor(LockFileName, FileOpening::CreateHere, 0600);
   lockFileCreated = descriptor >= 0;
-  if (descriptor < 0 && LastOsErrorNumber() == EEXIST) descriptor = CreateWrite(LockFileName, true);
-  if (descriptor < 0) {
-    PutLine(DebugStream, "Cannot create lock file ", LockFileName);
-    PutLine(DebugStream, "Error: ", LastOsError());
+  if (descriptor >= 0) {
+    CloseDescriptor(descriptor);
     return;
   }
-  CloseDescriptor(descriptor);
+  int error = LastOsErrorNumber();
+  String reason = LastOsError();
+  if (error == EEXIST || error == ELOOP) {
+    const char* found = NotALock(LockFileName);
+    if (found == nullptr) return;
+    PutLine(ReportStream, "The lock folder holds ", LockFileName, ", which is ", found,
+            ", not a lock file: it is left as it is, and the port is used without a lock file");
+  } else {
+    PutLine(DebugStream, "Cannot create lock file ", LockFileName);
+    PutLine(DebugStream, "Error: ", reason);
+  }
+  LockFileName.Clear();
 }
 
 }  // namespace
@@ -110,12 +136,16 @@ bool OpenPort() {
     if (OpenLink()) break;
     PortError error = LastPortError();
     if (error == PortPermissionDenied && permissionRefusal.port == 0) {
-      permissionRefusal = PermissionRefusal{PortNumber, LastPortErrorNumber()};
+      permissionRefusal = PortOpenFailure{PortNumber, error, LastPortErrorNumber(), PortSystemText()};
     }
     if (error == PortInUse || error == PortAccessDenied) {
       PutText(ReportStream, ".");
       dots = true;
-      if (attempt < OpenAttempts) SleepMilliseconds(OpenRetryMs);
+      if (attempt < OpenAttempts) {
+        SleepMilliseconds(OpenRetryMs);
+      } else if (busyPort.port == 0) {
+        busyPort = PortOpenFailure{PortNumber, error, LastPortErrorNumber(), PortSystemText()};
+      }
       continue;
     }
     if (error == PortNotPresent) {
@@ -189,9 +219,14 @@ bool ChangeBaudRate() {
 
 bool IsPortOpen() { return IsOpen(LinkPort); }
 
-PermissionRefusal FirstPermissionRefusal() { return permissionRefusal; }
+PortOpenFailure FirstPermissionRefusal() { return permissionRefusal; }
 
-void ForgetPermissionRefusal() { permissionRefusal = PermissionRefusal{}; }
+PortOpenFailure FirstBusyPort() { return busyPort; }
+
+void ForgetRefusedPorts() {
+  permissionRefusal = PortOpenFailure{};
+  busyPort = PortOpenFailure{};
+}
 
 bool LinkVanished() { return IsPortOpen() && LinkPort.vanished; }
 
@@ -202,5 +237,22 @@ std::string_view PortOpenFailureText(PortError error) {
     case PortInUse: return " is being used by another application\r\n";
     case PortInvalidParameter: return " does not support requested baud rate\r\n";
     default: return "";
+  }
+}
+
+String PortOpenFailureMessage(const PortOpenFailure& failure) {
+  std::string_view text = PortOpenFailureText(failure.error);
+  if (text.size() >= 2) return TextOf(PortName(failure.port), text.substr(0, text.size() - 2));
+  return TextOf(PortName(failure.port), " could not be opened: ", failure.systemText);
+}
+
+const char* PortErrorName(PortError error) {
+  switch (error) {
+    case PortNotPresent: return "not present";
+    case PortAccessDenied:
+    case PortInUse: return "in use";
+    case PortPermissionDenied: return "permission denied";
+    case PortInvalidParameter: return "unsupported speed";
+    default: return "error";
   }
 }

@@ -6,10 +6,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "link/link_speed.h"
 #include "link/virtual_link_fixture.h"
 #include "testing/saved_variable.h"
+#include "testing/special_files.h"
 #include "testing/temporary_folder.h"
 
 namespace {
@@ -89,6 +93,46 @@ TEST_F(PortControl, AFailedOpenLeavesTheLockFileItFound) {
   EXPECT_FALSE(fs::exists(lockFile));
 }
 
+// Whatever else stands under the lock file's name, a link planted there above all,
+// is no lock: the port is used without one, the operator is told, and the thing is
+// left as it is, the file a link leads to unchanged and a link to nothing still
+// leading nowhere.
+TEST_F(PortControl, WhatIsNoLockFileIsNeverFollowedNorRemoved) {
+  TemporaryFolder folder("lock");
+  TemporaryFolder elsewhere("victim");
+  lockFolder.Set(folder.Path());
+  ClosePort();
+  std::string lockFile = folder.Path("lockVelantorCommPort1");
+  elsewhere.Write("passwords", "the operator's own file\n");
+  struct Case {
+    std::function<bool()> plant;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[&] { return MakeLink(elsewhere.Path("passwords"), lockFile); }, "a link"},
+      {[&] { return MakeLink(elsewhere.Path("created"), lockFile); }, "a link"},
+      {[&] { return MakeFifo(lockFile); }, "a FIFO"},
+      {[&] { return fs::create_directory(lockFile); }, "a folder"},
+      {[&] { return (std::ofstream(lockFile) << "another program's data").good(); }, "a file with content"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(lockFile);
+    if (!c.plant()) continue;  // no links or FIFOs on this system
+    fs::file_status before = fs::symlink_status(lockFile);
+    console.Clear();
+    ASSERT_TRUE(OpenPort()) << c.what;
+    EXPECT_TRUE(LockFileName.Empty()) << c.what;
+    EXPECT_TRUE(Said("The lock folder holds " + lockFile + ", which is " + c.what +
+                     ", not a lock file: it is left as it is, and the port is used without a lock file\r\n"))
+        << console.Text();
+    ClosePort();
+    EXPECT_EQ(fs::symlink_status(lockFile).type(), before.type()) << c.what;
+    EXPECT_EQ(elsewhere.Listing(), std::vector<std::string>{"passwords"}) << c.what;
+    EXPECT_EQ(elsewhere.Read("passwords"), "the operator's own file\n") << c.what;
+  }
+  EXPECT_EQ(folder.Read("lockVelantorCommPort1"), "another program's data");
+}
+
 TEST_F(PortControl, AStopRequestEndsTheWaitForAPortHeldElsewhere) {
   ClosePort();
   CommHandle other = OpenCommPort(1, 9600, 2, false, false, false, 0);
@@ -129,18 +173,23 @@ TEST_F(PortControl, APortNamedByItsPathIsNamedAndLockedByIt) {
   PortNumber = 1;
 }
 
-// Ports 3 and 5 may not be opened by this user: the first refusal is kept, with the
-// system's reason, until it is forgotten; the dialout hint goes to the report as ever.
+// Ports 3 and 5 may not be opened by this user and port 4 is held by another program:
+// the first refusal and the first busy port are kept, with the system's reason, until
+// they are forgotten; the dialout hint goes to the report as ever.
 std::unique_ptr<SerialDevice> RefuseSomePorts(int port) {
   bool denied = port == 3 || port == 5;
-  SetLastPortError(denied ? PortPermissionDenied : PortNotPresent, denied ? (port == 3 ? EACCES : EPERM) : ENOENT);
+  if (port == 4) {
+    SetLastPortError(PortInUse, EBUSY);
+  } else {
+    SetLastPortError(denied ? PortPermissionDenied : PortNotPresent, denied ? (port == 3 ? EACCES : EPERM) : ENOENT);
+  }
   return nullptr;
 }
 
 TEST_F(PortControl, TheFirstRefusalForWantOfPermissionIsKept) {
   ClosePort();
   SerialDeviceOpener before = InstallSerialDeviceOpener(RefuseSomePorts);
-  ForgetPermissionRefusal();
+  ForgetRefusedPorts();
   console.Clear();
   for (int port : {2, 3, 4, 5}) {
     PortNumber = static_cast<int16_t>(port);
@@ -150,8 +199,13 @@ TEST_F(PortControl, TheFirstRefusalForWantOfPermissionIsKept) {
   EXPECT_EQ(FirstPermissionRefusal().systemErrorNumber, EACCES);
   EXPECT_TRUE(Said("COM3:13:Error: Permission denied\r\nSerial ports need membership of the dialout group"))
       << console.Text();
-  ForgetPermissionRefusal();
+  EXPECT_EQ(FirstBusyPort().port, 4);
+  EXPECT_EQ(std::string(PortOpenFailureMessage(FirstBusyPort()).View()), "COM4 is being used by another application");
+  EXPECT_EQ(std::string(PortOpenFailureMessage(FirstPermissionRefusal()).View()),
+            "COM3 could not be opened: Permission denied");
+  ForgetRefusedPorts();
   EXPECT_EQ(FirstPermissionRefusal().port, 0);
+  EXPECT_EQ(FirstBusyPort().port, 0);
   PortNumber = 5;
   EXPECT_FALSE(OpenPort());
   EXPECT_EQ(FirstPermissionRefusal().port, 5);

@@ -43,12 +43,20 @@ class SerialDevice {
   // Wait until input is there or the device can accept output; true when it is.
   virtual bool WaitForInput(uint32_t milliseconds) = 0;
   virtual bool WaitForOutputRoom(uint32_t milliseconds) = 0;
+  // A write the device holds until the line has taken it (a Windows driver's) ends,
+  // failed with PortTimedOut, after a millisecond a byte plus `constantMs`; false when
+  // the device refuses the limit. A device that takes at once only what it has room
+  // for (a tty, the virtual line) holds no write: the driver above times what it has
+  // not yet taken.
+  virtual bool SetWriteTimeLimit([[maybe_unused]] uint32_t constantMs) { return true; }
   // Wait until every accepted byte has left; false when they did not in their line
-  // time, or a stop (ExitRequested) came first.
+  // time, or a stop (ExitRequested) came first. A held write that ran out of time
+  // leaves PortTimedOut.
   virtual bool Drain() = 0;
 };
 
-// Why an open or a settings change failed, in the terms the operator's messages use.
+// Why an open, a settings change or a transfer failed, in the terms the operator's
+// messages use.
 enum PortError : int {
   PortOk = 0,
   PortNotPresent = 2,
@@ -59,6 +67,9 @@ enum PortError : int {
   // The user may not open the device (EACCES, EPERM): on Linux a tty's mode keeps
   // serial ports to a group, and no retry will change that.
   PortPermissionDenied = -2,
+  // A write the device held did not leave within its time limit: the line takes no
+  // byte (a port with nothing that drains it).
+  PortTimedOut = -3,
 };
 
 // The error of the last failing device operation, and the system's text for it.

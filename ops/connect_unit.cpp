@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "link/port_control.h"
 #include "platform/port_names.h"
 #include "protocol/connection.h"
 #include "protocol/discovery.h"
@@ -15,11 +14,8 @@
 
 namespace {
 
-// Without the right to open serial ports no unit is ever found; empty when the search
-// met no such refusal.
-String PermissionRefusalText() {
-  PermissionRefusal refusal = FirstPermissionRefusal();
-  if (refusal.port == 0) return String();
+// Without the right to open serial ports no unit is ever found.
+String PermissionRefusalText(const PortOpenFailure& refusal) {
   String text = "Cannot open ";
   text += DevicePathForPort(refusal.port).View();
   text += ": ";
@@ -31,8 +27,8 @@ String PermissionRefusalText() {
 // The console's lines pass unseen: a box names the device and what the operator can
 // do about it.
 void ShowPermissionRefusal() {
-  String text = PermissionRefusalText();
-  if (!text.Empty()) ShowMessage(text, "Error", MessageIconError);
+  PortOpenFailure refusal = FirstPermissionRefusal();
+  if (refusal.port != 0) ShowMessage(PermissionRefusalText(refusal), "Error", MessageIconError);
 }
 
 // Where cooperating tools look for the port's lock file.
@@ -63,6 +59,12 @@ ConnectOutcome ConnectFoundUnit(UnitInfo& unit) {
 // find the same adapter gone.
 bool Ends(ConnectOutcome outcome) { return outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::LinkVanished; }
 
+// Why a search may have missed a unit: a port it could not open.
+PortOpenFailure RefusedPort() {
+  PortOpenFailure refusal = FirstPermissionRefusal();
+  return refusal.port != 0 ? refusal : FirstBusyPort();
+}
+
 ConnectOutcome SearchWith(UnitInfo& unit, bool (*search)(UnitInfo& unit)) {
   // A unit found but not connected leaves its port open; the next search opens its own.
   if (IsPortOpen()) ClosePort();
@@ -72,31 +74,58 @@ ConnectOutcome SearchWith(UnitInfo& unit, bool (*search)(UnitInfo& unit)) {
 
 }  // namespace
 
-ConnectOutcome ConnectOnPort(UnitInfo& unit) {
+ConnectResult ConnectOnPort(UnitInfo& unit) {
   ReportLockFolder();
-  ForgetPermissionRefusal();
+  ForgetRefusedPorts();
   if (!OpenPort()) {
+    PortOpenFailure failure{PortNumber, LastPortError(), LastPortErrorNumber(), PortSystemText()};
     ReportOpenFailure();
     ShowPermissionRefusal();
-    return ConnectOutcome::PortNotOpened;
+    return ConnectResult{ConnectOutcome::PortNotOpened, failure};
   }
   PutLine(ReportStream, PortName(PortNumber), " opened");
-  return FindUnitOnPort(unit) ? ConnectFoundUnit(unit) : ConnectOutcome::NoUnit;
+  if (!FindUnitOnPort(unit)) return ConnectResult{ConnectOutcome::NoUnit, PortOpenFailure{}};
+  return ConnectResult{ConnectFoundUnit(unit), PortOpenFailure{}};
 }
 
-ConnectOutcome SearchAndConnect(UnitInfo& unit) {
+ConnectResult SearchAndConnect(UnitInfo& unit) {
   ReportLockFolder();
-  ForgetPermissionRefusal();
+  ForgetRefusedPorts();
   ConnectOutcome outcome = ConnectOutcome::NoUnit;
   if (PortNumber == PathPortNumber) outcome = SearchWith(unit, SearchPathPort);
   if (!Ends(outcome)) outcome = SearchWith(unit, SearchEnvironmentPorts);
   if (!Ends(outcome)) outcome = SearchWith(unit, SearchAllPorts);
-  return outcome;
+  return ConnectResult{outcome, outcome == ConnectOutcome::NoUnit ? RefusedPort() : PortOpenFailure{}};
 }
 
-String ConnectFailureText() {
-  String refusal = PermissionRefusalText();
-  return refusal.Empty() ? String("Cannot find a Velantor unit") : refusal;
+String ConnectFailureText(const ConnectResult& result) {
+  const PortOpenFailure& port = result.port;
+  if (port.port != 0 && port.error == PortPermissionDenied) return PermissionRefusalText(port);
+  switch (result.outcome) {
+    case ConnectOutcome::PortNotOpened:
+      return PortOpenFailureMessage(port);
+    case ConnectOutcome::NoUnit:
+      if (port.port == 0) return "Cannot find a Velantor unit";
+      return TextOf("Cannot find a Velantor unit; ", PortOpenFailureMessage(port));
+    case ConnectOutcome::NotConnected:
+      return TextOf("A unit answered on ", PortName(PortNumber), ", but the connection to it could not be made");
+    case ConnectOutcome::LinkVanished:
+      return TextOf(PortName(PortNumber), " went away: check the cable or the USB adapter, then connect again");
+    case ConnectOutcome::Connected:
+      break;
+  }
+  return String();
+}
+
+const char* ConnectOutcomeName(ConnectOutcome outcome) {
+  switch (outcome) {
+    case ConnectOutcome::Connected: return "connected";
+    case ConnectOutcome::PortNotOpened: return "port not opened";
+    case ConnectOutcome::NoUnit: return "no unit";
+    case ConnectOutcome::NotConnected: return "not connected";
+    case ConnectOutcome::LinkVanished: return "link vanished";
+  }
+  return "";
 }
 
 void ReportNoUnitFound() {

@@ -1,10 +1,7 @@
 #include "ops/pc_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <vector>
 
 #include "generic/string_utility.h"
 #include "runtime/files.h"
@@ -23,50 +20,29 @@ String Fault(const char* what, const String& name, std::string_view reason) {
 
 bool ReadPcFile(const String& name, uint8_t* buffer, uint32_t capacity, uint32_t& length, String& fault) {
   length = 0;
-  struct stat status {};
-  if (stat(NativeName(name).Data(), &status) != 0) {
-    fault = Fault("Cannot open file ", name, std::strerror(errno));
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    fault = Fault("Cannot read file ", name, "it is not a regular file (a device, a FIFO, a socket or a folder)");
-    return false;
-  }
-  int descriptor = OpenRead(name);
-  if (descriptor < 0) {
-    fault = Fault("Cannot open file ", name, LastOsError().View());
-    return false;
-  }
-  bool ok = true;
-  for (;;) {
-    uint8_t spare;
-    // One byte more than fits tells a full buffer from a file that is larger.
-    void* into = length < capacity ? static_cast<void*>(buffer + length) : static_cast<void*>(&spare);
-    int room = length < capacity ? static_cast<int>(std::min<uint32_t>(capacity - length, 1u << 20)) : 1;
-    int got = ReadBytes(descriptor, into, room);
-    if (got < 0) {
+  std::vector<uint8_t> bytes;
+  switch (ReadWholeFile(name, capacity, bytes)) {
+    case WholeFileRead::NotOpened:
+      fault = Fault("Cannot open file ", name, LastOsError().View());
+      return false;
+    case WholeFileRead::NotRead:
       fault = Fault("Cannot read file ", name, LastOsError().View());
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    if (length >= capacity) {
+      return false;
+    case WholeFileRead::TooLarge:
+      // Nothing was sent: a setup cut short would load as a different one.
       fault = Fault("Cannot load file ", name, "it is larger than the ");
       fault.Append(IntText(capacity).View());
       fault.Append(" bytes a unit takes");
-      // Nothing was sent: a setup cut short would load as a different one.
-      ok = false;
-      break;
-    }
-    length += static_cast<uint32_t>(got);
+      return false;
+    case WholeFileRead::Read: break;
   }
-  CloseDescriptor(descriptor);
-  if (ok && length == 0) {
+  if (bytes.empty()) {
     fault = Fault("Cannot load file ", name, "it is empty");
-    ok = false;
+    return false;
   }
-  if (!ok) length = 0;
-  return ok;
+  std::copy(bytes.begin(), bytes.end(), buffer);
+  length = static_cast<uint32_t>(bytes.size());
+  return true;
 }
 
 bool WritePcFile(const String& name, const uint8_t* data, uint32_t length, String& fault) {

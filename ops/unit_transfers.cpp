@@ -9,6 +9,7 @@
 #include "runtime/message_box.h"
 #include "runtime/operation_progress.h"
 #include "runtime/window_hooks.h"
+#include "transfer/file_read_fault.h"
 #include "transfer/file_sending.h"
 
 namespace {
@@ -46,19 +47,40 @@ bool WaitUntilFinished(const UnitInfo& unit, StatusCall status) {
   }
 }
 
+// Why a call to the unit went unanswered, for the operator.
+const char* UnansweredText() { return FileReadFaultText(UnansweredFault()); }
+
+// Why a file sent did not arrive whole: a stop, the port gone, or the unit that did
+// not take it (it refused the file or a block, or stopped answering).
+const char* WriteFailureText() {
+  FileReadFault fault = UnansweredFault();
+  return fault == FileReadFault::NoAnswer ? "the unit did not take it" : FileReadFaultText(fault);
+}
+
+// "the unit's file 004A could not be read: the unit keeps no such file".
+String ReadFailureCause(uint16_t file, FileReadFault fault) {
+  const char* why = fault == FileReadFault::TooLarge ? "it is larger than 4 MiB" : FileReadFaultText(fault);
+  return TextOf("the unit's file ", Hex{file, 4}, " could not be read: ", why);
+}
+
 // The unit writes the document, the tool reads it into the buffer and writes the PC
 // file. `cause` says why it failed, where it knows.
 bool FetchDocument(const UnitInfo& unit, StartCall start, StatusCall status, uint16_t file, uint32_t readPercent,
                    uint32_t writePercent, const String& fileName, String& cause) {
   ProgressMilestone(20);
-  if (!start(unit) || !WaitUntilFinished(unit, status)) {
-    cause = "the unit did not prepare the file";
+  if (!start(unit)) {
+    cause = TextOf("the unit was not told to write the file: ", UnansweredText());
+    return false;
+  }
+  if (!WaitUntilFinished(unit, status)) {
+    cause = TextOf("the unit did not say that it had written the file: ", UnansweredText());
     return false;
   }
   ProgressMilestone(readPercent);
   uint32_t size = 0;
-  if (!ReceiveFile(unit, SetupDrive, file, TransferBuffer(), TransferBufferSize, size)) {
-    cause = "the file could not be read from the unit (the log says why; a file larger than 4 MiB is refused)";
+  if (FileReadFault fault = ReceiveFile(unit, SetupDrive, file, TransferBuffer(), TransferBufferSize, size);
+      fault != FileReadFault::None) {
+    cause = ReadFailureCause(file, fault);
     return false;
   }
   ProgressMilestone(writePercent);
@@ -113,16 +135,20 @@ TransferResult TransferSetupToUnit(const UnitInfo& unit, const String& fileName,
     if (done) {
       ProgressMilestone(80);
       done = SendFile(unit, SetupDrive, SetupFileId, TransferBuffer(), length, false);
-      if (!done) cause = "the file could not be sent to the unit (the log says why)";
+      if (!done) cause = TextOf("the file could not be sent to the unit: ", WriteFailureText());
     }
     if (done) {
       ProgressMilestone(99);
       done = LoadSetup(unit, LoadTypes[loadType].type);
-      if (!done) cause = "the unit did not take the setup";
+      if (!done) cause = TextOf("the unit was not told to load the setup: ", UnansweredText());
     }
-    // The unit has the setup and has started on it: a status call that fails only ends
-    // the wait.
-    if (done) WaitUntilFinished(unit, SaveLoadStatus);
+    // The unit has the setup and has started on it; whether it finished is known only
+    // when it says so.
+    if (done && !WaitUntilFinished(unit, SaveLoadStatus)) {
+      done = false;
+      cause = TextOf("the unit has the setup, but did not say that it had loaded it (", UnansweredText(),
+                     "): restart the unit, connect again and check its settings");
+    }
   }
   return Result(done, "Unable to Load Settings", cause, "Settings loaded - please restart the unit and reconnect");
 }

@@ -82,4 +82,34 @@ TEST_F(UnitTransfers, EachSaysWhatItDidAndNamesTheFilesItWrote) {
   EXPECT_FALSE(fs::exists(folder.Path("nowhere")));
 }
 
+// A transfer that fails part way says why, and a load the unit did not confirm is no
+// success.
+TEST_F(UnitTransfers, AFailureSaysItsCause) {
+  Start(System);
+  UnitInfo unit = Connected();
+  TemporaryFolder folder{"transfers"};
+  String setup = String::Copy(folder.Path("kd6.csv"));
+  ASSERT_TRUE(TransferSetupToFile(unit, setup).done);
+  std::string before = FileText(folder.Path("kd6.csv"));
+
+  // The same load twice: the second time the unit falls silent before its last status reply.
+  size_t replies = simulator->Traffic().Of(TrafficKind::Sent).size();
+  ASSERT_TRUE(TransferSetupToUnit(unit, setup, 0).done);
+  int loadReplies = static_cast<int>(simulator->Traffic().Of(TrafficKind::Sent).size() - replies);
+  simulator->OrderFault({.kind = FaultKind::Mute, .after = loadReplies - 1});
+  TransferResult loaded = TransferSetupToUnit(unit, setup, 0);
+  EXPECT_FALSE(loaded.done);
+  EXPECT_EQ(std::string(loaded.message.View()),
+            "Unable to Load Settings: the unit has the setup, but did not say that it had loaded it (no answer): "
+            "restart the unit, connect again and check its settings");
+  simulator->ClearFaults();
+
+  simulator->OrderFault({.kind = FaultKind::SilentFile, .file = 74});
+  TransferResult saved = TransferSetupToFile(unit, setup);
+  EXPECT_FALSE(saved.done);
+  EXPECT_EQ(std::string(saved.message.View()),
+            "Unable to save settings: the unit's file 004A could not be read: no answer");
+  EXPECT_EQ(FileText(folder.Path("kd6.csv")), before) << "the file saved before stays whole";
+}
+
 }  // namespace

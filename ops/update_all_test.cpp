@@ -136,7 +136,7 @@ TEST_F(UpdateAllOperation, AUnitThatCannotBeUpdatedIsNamedBeforeAnyUnitChanges) 
       {"BootLoaderVersion = 2\n", "boot loader version 2, which Quarnet's flash programmers do not serve"},
       {"UnitFlags = 0x81\n", "a pre-production board"},
       {"BuildIncrement = 2\n", "it runs a later build (build increment 2), which Quarnet never takes back"},
-      {"BootLoaderRelease = 13\n", "boot loader release 13: remote update needs release 14 or later"},
+      {"BootLoaderRelease = 13\n", "boot loader release 13: update files need boot loader release 14 or later"},
       {"UnitFlags = 0x00\n", "it takes no update files"},
   };
   for (const Case& c : cases) {

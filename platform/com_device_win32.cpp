@@ -34,6 +34,9 @@ constexpr size_t WriteSlots = 4;
 constexpr DWORD InputPollMs = 10;
 // A read of bytes already queued ends at once; this bounds it where it does not.
 constexpr DWORD ReadCompletionMs = 100;
+// How long a purge or a close waits for the operations it ended: a driver that does not
+// honour the cancel must not hold the program.
+constexpr std::chrono::milliseconds CancelWait{1000};
 
 // "\\.\COM3" -> "The system cannot find the file specified": the system's own text, as
 // the operator's messages quote it after "Error: ", without its closing full stop.
@@ -58,8 +61,14 @@ bool Fail(PortError error, DWORD systemError) {
   return false;
 }
 
+// Windows ends a write that ran out of time as done, short (ERROR_COUNTER_TIMEOUT is
+// the text for it); Wine ends it failed with ERROR_TIMEOUT.
+PortError TransferError(DWORD error) {
+  return error == ERROR_COUNTER_TIMEOUT || error == ERROR_TIMEOUT ? PortTimedOut : PortOtherError;
+}
+
 int FailedTransfer(DWORD systemError) {
-  Fail(PortOtherError, systemError);
+  Fail(TransferError(systemError), systemError);
   return -1;
 }
 
@@ -118,6 +127,32 @@ DWORD MillisecondsLeft(SteadyClock::time_point deadline) {
 
 HANDLE ManualResetEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
 
+// One overlapped operation: the block the system reports into and the buffer it reads
+// from or writes into, both the system's until the operation ends.
+struct PendingIo {
+  PendingIo() { overlapped.hEvent = ManualResetEvent(); }
+  ~PendingIo() {
+    if (overlapped.hEvent != nullptr) CloseHandle(overlapped.hEvent);
+  }
+  PendingIo(const PendingIo&) = delete;
+  PendingIo& operator=(const PendingIo&) = delete;
+  // Cleared for the next operation, its event kept.
+  void Start() {
+    HANDLE event = overlapped.hEvent;
+    overlapped = OVERLAPPED{};
+    overlapped.hEvent = event;
+    ResetEvent(event);
+  }
+
+  OVERLAPPED overlapped{};
+  std::vector<uint8_t> bytes;  // a write's
+  DWORD events = 0;            // what a wait for events saw
+};
+
+// An operation the system did not end when told to: it may still write into its block,
+// so the block stays for the rest of the program's life.
+void Abandon(std::unique_ptr<PendingIo>& io) { static_cast<void>(io.release()); }
+
 class ComDevice : public SerialDevice {
  public:
   // nullptr and LastPortError() when the device is absent, held or no comm device.
@@ -134,38 +169,37 @@ class ComDevice : public SerialDevice {
   // A device error ends the waits too, so that the next Read or Write reports it.
   bool WaitForInput(uint32_t milliseconds) override;
   bool WaitForOutputRoom(uint32_t milliseconds) override;
+  bool SetWriteTimeLimit(uint32_t constantMs) override;
   // Gives up after the line time of what is queued plus one second: a peer that holds
   // CTS off never lets the queue empty.
   bool Drain() override;
 
  private:
-  // One write handed to the driver; its bytes stay here until it is done.
-  struct WriteSlot {
-    OVERLAPPED overlapped{};
-    HANDLE event = nullptr;
-    std::vector<uint8_t> bytes;
-  };
-
   explicit ComDevice(HANDLE handle) : handle_(handle) {}
   bool Prepare();
   bool ReadStatus(COMSTAT& status);
   bool RetireWrites();
+  bool TimeNextWrite();
   bool WaitForOldestWrite(DWORD milliseconds);
   bool ArmCharacterEvent();
-  void AwaitCancelled(OVERLAPPED& overlapped);
+  bool AwaitEnded(PendingIo& io, SteadyClock::time_point deadline);
   bool WriteRoom() const { return writesInUse_ < WriteSlots && bytesInFlight_ < QueueBytes; }
-  WriteSlot& OldestWrite() { return writes_[oldestWrite_]; }
+  PendingIo& OldestWrite() { return *writes_[oldestWrite_]; }
+  void RetireOldest();
 
   HANDLE handle_;
   HANDLE readEvent_ = nullptr;
-  OVERLAPPED characterWait_{};
-  DWORD eventsSeen_ = 0;
+  std::unique_ptr<PendingIo> characterWait_;
   bool characterWaitPending_ = false;
   bool characterEventsWork_ = true;
-  std::array<WriteSlot, WriteSlots> writes_;
+  std::array<std::unique_ptr<PendingIo>, WriteSlots> writes_;
   size_t oldestWrite_ = 0;
   size_t writesInUse_ = 0;
   DWORD bytesInFlight_ = 0;
+  // The time-outs the port has now; a write's limit beyond a millisecond a byte, 0
+  // while writes have none.
+  COMMTIMEOUTS timeouts_{};
+  DWORD writeLimitMs_ = 0;
   // A write that failed in the background, reported by the next Write.
   DWORD writeFailure_ = ERROR_SUCCESS;
   // ClearCommError takes the errors it reports, whoever calls it; they wait here for
@@ -196,46 +230,49 @@ std::unique_ptr<ComDevice> ComDevice::Open(const String& path) {
 // is no comm device (\\.\NUL) fails here.
 bool ComDevice::Prepare() {
   readEvent_ = ManualResetEvent();
-  characterWait_.hEvent = ManualResetEvent();
-  if (readEvent_ == nullptr || characterWait_.hEvent == nullptr) return false;
-  for (WriteSlot& slot : writes_) {
-    slot.event = ManualResetEvent();
-    if (slot.event == nullptr) return false;
+  if (readEvent_ == nullptr) return false;
+  characterWait_ = std::make_unique<PendingIo>();
+  if (characterWait_->overlapped.hEvent == nullptr) return false;
+  for (std::unique_ptr<PendingIo>& slot : writes_) {
+    slot = std::make_unique<PendingIo>();
+    if (slot->overlapped.hEvent == nullptr) return false;
   }
   if (!SetupComm(handle_, QueueBytes, QueueBytes)) return false;
-  COMMTIMEOUTS timeouts{};
-  if (!GetCommTimeouts(handle_, &timeouts)) return false;
-  // Reads return at once with what is buffered; writes have no time limit of their
-  // own, the driver above keeps it.
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.ReadTotalTimeoutMultiplier = 0;
-  timeouts.ReadTotalTimeoutConstant = 0;
-  timeouts.WriteTotalTimeoutMultiplier = 0;
-  timeouts.WriteTotalTimeoutConstant = 0;
-  if (!SetCommTimeouts(handle_, &timeouts)) return false;
+  if (!GetCommTimeouts(handle_, &timeouts_)) return false;
+  // Reads return at once with what is buffered; writes have no time limit until one
+  // is set.
+  timeouts_.ReadIntervalTimeout = MAXDWORD;
+  timeouts_.ReadTotalTimeoutMultiplier = 0;
+  timeouts_.ReadTotalTimeoutConstant = 0;
+  timeouts_.WriteTotalTimeoutMultiplier = 0;
+  timeouts_.WriteTotalTimeoutConstant = 0;
+  if (!SetCommTimeouts(handle_, &timeouts_)) return false;
   return SetCommMask(handle_, EV_RXCHAR);
 }
 
-// Every operation still under way is cancelled and waited for before the handle goes:
-// the system writes into its OVERLAPPED block and buffer until it ends.
+// Every operation still under way is cancelled and waited for, a while, before the
+// handle goes; one that does not end by then is abandoned, as the system may still
+// write into it. Wine's wait for events on a serial device ends only when the mask
+// changes, whatever the cancel.
 ComDevice::~ComDevice() {
   CancelIoEx(handle_, nullptr);
-  if (characterWaitPending_) AwaitCancelled(characterWait_);
+  if (characterWaitPending_) SetCommMask(handle_, 0);
+  auto deadline = SteadyClock::now() + CancelWait;
+  if (characterWaitPending_ && !AwaitEnded(*characterWait_, deadline)) Abandon(characterWait_);
   for (; writesInUse_ > 0; --writesInUse_) {
-    AwaitCancelled(OldestWrite().overlapped);
+    if (!AwaitEnded(OldestWrite(), deadline)) Abandon(writes_[oldestWrite_]);
     oldestWrite_ = (oldestWrite_ + 1) % WriteSlots;
   }
   CloseHandle(handle_);
-  for (WriteSlot& slot : writes_) {
-    if (slot.event != nullptr) CloseHandle(slot.event);
-  }
-  if (characterWait_.hEvent != nullptr) CloseHandle(characterWait_.hEvent);
   if (readEvent_ != nullptr) CloseHandle(readEvent_);
 }
 
-void ComDevice::AwaitCancelled(OVERLAPPED& overlapped) {
+// True when the operation ended by `deadline`; its result, whatever it is, is taken.
+bool ComDevice::AwaitEnded(PendingIo& io, SteadyClock::time_point deadline) {
+  if (WaitForSingleObject(io.overlapped.hEvent, MillisecondsLeft(deadline)) != WAIT_OBJECT_0) return false;
   DWORD transferred = 0;
-  GetOverlappedResult(handle_, &overlapped, &transferred, TRUE);
+  GetOverlappedResult(handle_, &io.overlapped, &transferred, FALSE);
+  return true;
 }
 
 bool ComDevice::Configure(const LineSettings& line) {
@@ -253,19 +290,24 @@ bool ComDevice::Configure(const LineSettings& line) {
   return true;
 }
 
-// Writes under way end aborted; they are retired at once, their bytes dropped with the
-// driver's queue. Wine's purge leaves them pending until the line takes their bytes,
-// which a peer holding the line never does; cancelling them ends them there too.
+// Writes under way end aborted; they are retired as they end, their bytes dropped with
+// the driver's queue. Wine's purge leaves them pending until the line takes their
+// bytes, which a peer holding the line never does; cancelling them ends them there
+// too. One that does not end within the wait stays under way, its bytes kept, until it
+// does or the port is closed.
 void ComDevice::Purge() {
   PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
   for (size_t i = 0; i < writesInUse_; ++i) {
-    CancelIoEx(handle_, &writes_[(oldestWrite_ + i) % WriteSlots].overlapped);
+    CancelIoEx(handle_, &writes_[(oldestWrite_ + i) % WriteSlots]->overlapped);
   }
-  for (; writesInUse_ > 0; --writesInUse_) {
-    AwaitCancelled(OldestWrite().overlapped);
-    bytesInFlight_ -= static_cast<DWORD>(OldestWrite().bytes.size());
-    oldestWrite_ = (oldestWrite_ + 1) % WriteSlots;
-  }
+  auto deadline = SteadyClock::now() + CancelWait;
+  while (writesInUse_ > 0 && AwaitEnded(OldestWrite(), deadline)) RetireOldest();
+}
+
+void ComDevice::RetireOldest() {
+  bytesInFlight_ -= static_cast<DWORD>(OldestWrite().bytes.size());
+  oldestWrite_ = (oldestWrite_ + 1) % WriteSlots;
+  --writesInUse_;
 }
 
 bool ComDevice::ReadStatus(COMSTAT& status) {
@@ -307,32 +349,50 @@ int ComDevice::Read(uint8_t* buffer, int count) {
 // failed, which the next Write reports.
 bool ComDevice::RetireWrites() {
   while (writesInUse_ > 0) {
-    WriteSlot& slot = OldestWrite();
+    PendingIo& slot = OldestWrite();
     DWORD sent = 0;
     if (GetOverlappedResult(handle_, &slot.overlapped, &sent, FALSE)) {
-      // Without write time-outs a write ends short only when something stopped it.
       if (sent != slot.bytes.size()) writeFailure_ = ERROR_COUNTER_TIMEOUT;
     } else if (GetLastError() == ERROR_IO_INCOMPLETE) {
       break;
     } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
       writeFailure_ = GetLastError();
     }
-    bytesInFlight_ -= static_cast<DWORD>(slot.bytes.size());
-    oldestWrite_ = (oldestWrite_ + 1) % WriteSlots;
-    --writesInUse_;
+    RetireOldest();
   }
   return writeFailure_ == ERROR_SUCCESS;
+}
+
+bool ComDevice::SetWriteTimeLimit(uint32_t constantMs) {
+  writeLimitMs_ = constantMs;
+  return TimeNextWrite() || Fail(PortOtherError, GetLastError());
+}
+
+// Windows times a write from when the driver starts it, Wine from when it is handed
+// over: a write queued behind others has their line time on top of its own limit, so
+// that it never runs out of time while they still go out.
+bool ComDevice::TimeNextWrite() {
+  COMMTIMEOUTS timeouts = timeouts_;
+  timeouts.WriteTotalTimeoutMultiplier = writeLimitMs_ == 0 ? 0 : 1;
+  timeouts.WriteTotalTimeoutConstant =
+      writeLimitMs_ == 0 ? 0 : writeLimitMs_ + static_cast<DWORD>(LineTime(bytesInFlight_, settings_).count());
+  if (timeouts.WriteTotalTimeoutMultiplier == timeouts_.WriteTotalTimeoutMultiplier &&
+      timeouts.WriteTotalTimeoutConstant == timeouts_.WriteTotalTimeoutConstant) {
+    return true;
+  }
+  if (!SetCommTimeouts(handle_, &timeouts)) return false;
+  timeouts_ = timeouts;
+  return true;
 }
 
 int ComDevice::Write(const uint8_t* bytes, int count) {
   if (!RetireWrites()) return FailedTransfer(writeFailure_);
   if (count <= 0 || !WriteRoom()) return 0;
   DWORD length = std::min(static_cast<DWORD>(count), QueueBytes - bytesInFlight_);
-  WriteSlot& slot = writes_[(oldestWrite_ + writesInUse_) % WriteSlots];
+  if (!TimeNextWrite()) return FailedTransfer(GetLastError());
+  PendingIo& slot = *writes_[(oldestWrite_ + writesInUse_) % WriteSlots];
   slot.bytes.assign(bytes, bytes + length);
-  slot.overlapped = OVERLAPPED{};
-  slot.overlapped.hEvent = slot.event;
-  ResetEvent(slot.event);
+  slot.Start();
   if (!WriteFile(handle_, slot.bytes.data(), length, nullptr, &slot.overlapped) &&
       GetLastError() != ERROR_IO_PENDING) {
     return FailedTransfer(GetLastError());
@@ -343,7 +403,7 @@ int ComDevice::Write(const uint8_t* bytes, int count) {
 }
 
 bool ComDevice::WaitForOldestWrite(DWORD milliseconds) {
-  return WaitForSingleObject(OldestWrite().event, milliseconds) == WAIT_OBJECT_0;
+  return WaitForSingleObject(OldestWrite().overlapped.hEvent, milliseconds) == WAIT_OBJECT_0;
 }
 
 // The device runs in real time whatever clock the program's logic uses, so the waits'
@@ -362,11 +422,8 @@ bool ComDevice::WaitForOutputRoom(uint32_t milliseconds) {
 // does not wait for events at all.
 bool ComDevice::ArmCharacterEvent() {
   if (characterWaitPending_ || !characterEventsWork_) return characterEventsWork_;
-  HANDLE event = characterWait_.hEvent;
-  characterWait_ = OVERLAPPED{};
-  characterWait_.hEvent = event;
-  ResetEvent(event);
-  if (WaitCommEvent(handle_, &eventsSeen_, &characterWait_)) return true;
+  characterWait_->Start();
+  if (WaitCommEvent(handle_, &characterWait_->events, &characterWait_->overlapped)) return true;
   characterWaitPending_ = GetLastError() == ERROR_IO_PENDING;
   characterEventsWork_ = characterWaitPending_;
   return characterEventsWork_;
@@ -385,9 +442,10 @@ bool ComDevice::WaitForInput(uint32_t milliseconds) {
     DWORD slice = std::min(left, InputPollMs);
     if (!armed) {
       Sleep(slice);
-    } else if (WaitForSingleObject(characterWait_.hEvent, slice) == WAIT_OBJECT_0 && characterWaitPending_) {
+    } else if (WaitForSingleObject(characterWait_->overlapped.hEvent, slice) == WAIT_OBJECT_0 &&
+               characterWaitPending_) {
       DWORD transferred = 0;
-      GetOverlappedResult(handle_, &characterWait_, &transferred, FALSE);
+      GetOverlappedResult(handle_, &characterWait_->overlapped, &transferred, FALSE);
       characterWaitPending_ = false;
     }
   }
@@ -395,7 +453,7 @@ bool ComDevice::WaitForInput(uint32_t milliseconds) {
 
 bool ComDevice::Drain() {
   COMSTAT status{};
-  if (!RetireWrites()) return Fail(PortOtherError, writeFailure_);
+  if (!RetireWrites()) return Fail(TransferError(writeFailure_), writeFailure_);
   if (!ReadStatus(status)) return Fail(PortOtherError, GetLastError());
   // Windows counts the bytes of writes under way in the output queue, Wine only those
   // its tty holds: the larger count bounds the wait.
@@ -409,7 +467,7 @@ bool ComDevice::Drain() {
     } else {
       Sleep(1);
     }
-    if (!RetireWrites()) return Fail(PortOtherError, writeFailure_);
+    if (!RetireWrites()) return Fail(TransferError(writeFailure_), writeFailure_);
     if (!ReadStatus(status)) return Fail(PortOtherError, GetLastError());
   }
   return true;

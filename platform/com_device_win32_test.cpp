@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "runtime/program_state.h"
@@ -49,6 +53,45 @@ TEST(ComDeviceWin32Test, ALaterFailureWithoutTextIsWordedByItsNumber) {
   EXPECT_EQ(OpenComPort(0), nullptr);
   SetLastPortError(PortInUse, EBUSY);
   EXPECT_EQ(PortErrorText(), "Error: " + std::string(std::strerror(EBUSY)));
+}
+
+// A port whose line never takes a byte, which tools/wine-silent-ports maps under Wine
+// and names in QUARNET_SILENT_PORT: a write the driver holds ends as a time-out after
+// its limit, and every write after it fails alike; a purge and a close with writes
+// under way end.
+TEST(ComDeviceWin32Test, AWriteThePortNeverTakesEndsAsATimeOut) {
+  const char* silent = std::getenv("QUARNET_SILENT_PORT");
+  if (silent == nullptr) GTEST_SKIP() << "no port that never takes a byte is mapped";
+  std::unique_ptr<SerialDevice> device = OpenComPort(std::atoi(silent));
+  ASSERT_NE(device, nullptr) << PortErrorText().View();
+  ASSERT_TRUE(device->Configure(LineSettings{115200, 2, false, false, false}));
+  ASSERT_TRUE(device->SetWriteTimeLimit(1000));
+  uint8_t bytes[16] = {};
+  ASSERT_EQ(device->Write(bytes, 16), 16);
+  // Retires what has ended; a write of nothing fails once the held write has.
+  DWORD start = GetTickCount();
+  int result = 0;
+  while (result == 0 && GetTickCount() - start < 10000) {
+    Sleep(20);
+    result = device->Write(bytes, 0);
+  }
+  EXPECT_EQ(result, -1) << "the held write did not end";
+  EXPECT_EQ(LastPortError(), PortTimedOut) << PortErrorText().View();
+  EXPECT_EQ(device->Write(bytes, 16), -1);
+  EXPECT_FALSE(device->Drain());
+  EXPECT_EQ(LastPortError(), PortTimedOut) << PortErrorText().View();
+
+  for (bool purged : {true, false}) {
+    device = OpenComPort(std::atoi(silent));
+    ASSERT_NE(device, nullptr) << PortErrorText().View();
+    ASSERT_TRUE(device->SetWriteTimeLimit(1000));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(device->Write(bytes, 16), 16);
+    if (purged) {
+      device->Purge();
+      EXPECT_EQ(device->Write(bytes, 16), 16) << "the purge left room";
+    }
+    device.reset();
+  }
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ const char* FileKindText(FileKind kind) {
   }
 }
 
+String NotAFileText(FileKind kind, bool linked) {
+  String text = String::Constant(linked ? "it is a link to " : "it is ");
+  text.Append(kind == FileKind::Other ? "something else" : FileKindText(kind));
+  text.Append(", not a file");
+  return text;
+}
+
 bool FolderExists(const String& name) { return KindOfFile(name) == FileKind::Folder; }
 
 bool NoRegularFile(const String& name) {
@@ -54,6 +61,28 @@ bool NoRegularFile(const String& name) {
 }
 
 int OpenRead(const String& name) { return OpenDescriptor(name, FileOpening::Read); }
+
+WholeFileRead ReadWholeFile(const String& name, size_t limit, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  int descriptor = OpenRead(name);
+  if (descriptor < 0) return WholeFileRead::NotOpened;
+  uint8_t chunk[65536];
+  int got = 0;
+  // One byte beyond the limit tells a file that holds it exactly from a larger one.
+  while (bytes.size() <= limit && (got = ReadBytes(descriptor, chunk, sizeof chunk)) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  CloseDescriptor(descriptor);
+  if (bytes.size() > limit) {
+    bytes.clear();
+    return WholeFileRead::TooLarge;
+  }
+  if (got < 0) {
+    bytes.clear();
+    return WholeFileRead::NotRead;
+  }
+  return WholeFileRead::Read;
+}
 
 int CreateWrite(const String& name, bool overwrite) {
   return OpenDescriptor(name, overwrite ? FileOpening::CreateOrTruncate : FileOpening::CreateNew);

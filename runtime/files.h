@@ -4,8 +4,11 @@
 // -1 and leaves the system's text in LastOsError() for the caller to report.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "runtime/string.h"
 
@@ -57,16 +60,33 @@ bool IsBusyError(int errorNumber);
 // One attempt of CopyFile on native names: 0 or the error number.
 int CopyFileOnce(const String& from, const String& to, bool overwrite);
 
-// How OpenDescriptor opens: Read; ReadNoWait (a FIFO put under the name does not wait for a
-// writer); CreateOrTruncate; Append (created if missing); CreateNew (fails if the name
-// exists); CreateHere (as CreateNew, and never through a link left under the name).
-enum class FileOpening { Read, ReadNoWait, CreateOrTruncate, Append, CreateNew, CreateHere };
+// How OpenDescriptor opens: Read (a regular file only, below); CreateOrTruncate; Append
+// (created if missing); CreateNew (fails if the name exists); CreateHere (as CreateNew,
+// and never through a link left under the name).
+enum class FileOpening { Read, CreateOrTruncate, Append, CreateNew, CreateHere };
 // A descriptor, or -1 and the last OS error. `mode`: the permissions of a new file
 // where the system has them.
+//
+// Every file the program reads (images, data tables, setups, job and settings files)
+// is opened by Read, which opens a regular file only and never waits: a FIFO would
+// block the read until some writer came, for ever, and a device would hand over
+// whatever it produces. Anything else under the name (through links too) is refused
+// before a byte is read, with NotAFileError and a last OS error text that says what
+// it is: "it is a FIFO, not a file", "it is a link to a folder, not a file".
 int OpenDescriptor(const String& name, FileOpening opening, int mode = 0600);
 int OpenRead(const String& name);
+// The error number of a name Read refused for what it is.
+inline constexpr int NotAFileError = EINVAL;
+// "it is a FIFO, not a file": why Read refuses a name of that kind; linked: the name
+// is a link to it.
+String NotAFileText(FileKind kind, bool linked);
 // overwrite: create or truncate; otherwise create and fail if it exists. Owner read-write.
 int CreateWrite(const String& name, bool overwrite);
+// How ReadWholeFile went. NotOpened and NotRead leave the reason in LastOsError().
+enum class WholeFileRead { Read, NotOpened, NotRead, TooLarge };
+// All of a file, opened by Read (a regular file only, never waiting), into `bytes`:
+// TooLarge, with no bytes, when it holds more than `limit`.
+WholeFileRead ReadWholeFile(const String& name, size_t limit, std::vector<uint8_t>& bytes);
 int ReadBytes(int descriptor, void* buffer, int count);
 int WriteBytes(int descriptor, const void* buffer, int count);
 void CloseDescriptor(int descriptor);

@@ -149,11 +149,41 @@ int CopyFileOnce(const String& from, const String& to, bool overwrite) {
   return error;
 }
 
+namespace {
+
+int RefuseNotAFile(const String& native, mode_t mode) {
+  struct stat status {};
+  bool linked = lstat(native.Data(), &status) == 0 && S_ISLNK(status.st_mode);
+  SetLastOsErrorText(NotAFileText(KindOfMode(mode), linked), NotAFileError);
+  return -1;
+}
+
+int OpenRegularFile(const String& native) {
+  // Looked at before the open: opening a serial device, even to read, raises its lines.
+  struct stat status {};
+  if (stat(native.Data(), &status) == 0 && !S_ISREG(status.st_mode)) return RefuseNotAFile(native, status.st_mode);
+  // O_NONBLOCK: should a FIFO have been put under the name since, the open does not
+  // wait for a writer; what was opened decides.
+  int descriptor = Uninterrupted([&] { return open(native.Data(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (descriptor < 0) {
+    SetLastOsError(errno);
+    return -1;
+  }
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return RefuseNotAFile(native, status.st_mode);
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+}  // namespace
+
 int OpenDescriptor(const String& name, FileOpening opening, int mode) {
+  if (opening == FileOpening::Read) return OpenRegularFile(NativeName(name));
   int flags = O_CLOEXEC;
   switch (opening) {
-    case FileOpening::Read: flags |= O_RDONLY; break;
-    case FileOpening::ReadNoWait: flags |= O_RDONLY | O_NONBLOCK; break;
+    case FileOpening::Read: break;  // opened above
     case FileOpening::CreateOrTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileOpening::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     case FileOpening::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;

@@ -1,7 +1,9 @@
 // The file functions as Linux has them: the C library's texts and numbers, file
 // modes, links, '\' taken as '/'.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "runtime/files_fixture.h"
 #include "runtime/program_state.h"
 #include "runtime/virtual_clock.h"
+#include "testing/idle_terminal.h"
 
 namespace {
 
@@ -60,6 +63,48 @@ TEST_F(FilesTest, AFolderInACopysWayIsNamedAsSuch) {
   EXPECT_FALSE(CopyFile(Name("from"), Name("folder"), true));
   EXPECT_EQ(LastOsErrorNumber(), EISDIR);
   EXPECT_EQ(folder.Listing(), (std::vector<std::string>{"folder", "from"}));
+}
+
+// Nothing but a regular file is read, and nothing waits: a FIFO without a writer would
+// block the open for ever, one with a writer or a device would hand over whatever comes.
+// Each is refused before a byte is read, saying what it is, and is left as it was.
+TEST_F(FilesTest, OnlyARegularFileIsReadAndNothingWaits) {
+  IdleTerminal terminal;
+  ASSERT_FALSE(terminal.Path().empty());
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(folder.Path("fed").c_str(), 0600), 0);
+  // A writer that never ends: the FIFO holds bytes and is never at its end.
+  int writer = open(folder.Path("fed").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "Velantor", 8), 8);
+  std::filesystem::create_directory(folder.Path("folder"));
+  std::filesystem::create_symlink(folder.Path("fifo"), folder.Path("to-fifo"));
+  std::filesystem::create_symlink("/dev/zero", folder.Path("to-zero"));
+  std::filesystem::create_symlink(terminal.Path(), folder.Path("com7"));
+  struct Case {
+    std::string name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {folder.Path("fifo"), "it is a FIFO, not a file"},
+      {folder.Path("fed"), "it is a FIFO, not a file"},
+      {folder.Path("folder"), "it is a folder, not a file"},
+      {folder.Path("to-fifo"), "it is a link to a FIFO, not a file"},
+      {folder.Path("to-zero"), "it is a link to a character device, not a file"},
+      {folder.Path("com7"), "it is a link to a character device, not a file"},
+      {terminal.Path(), "it is a character device, not a file"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile(String::Copy(c.name), 1 << 20, bytes), WholeFileRead::NotOpened) << c.name;
+    EXPECT_EQ(LastOsError(), c.why) << c.name;
+    EXPECT_EQ(LastOsErrorNumber(), NotAFileError) << c.name;
+    EXPECT_TRUE(bytes.empty()) << c.name;
+  }
+  char left[16] = {};
+  EXPECT_EQ(read(writer, left, sizeof left), 8) << "the FIFO's bytes were not taken";
+  close(writer);
+  EXPECT_TRUE(std::filesystem::is_fifo(folder.Path("fifo")));
 }
 
 // A program file being written by another (ETXTBSY) is as busy as a device.

@@ -72,6 +72,25 @@ TEST_F(FilesTest, CreateWriteOverwritesOrRefuses) {
   EXPECT_EQ(OpenRead(Name("absent")), -1);
 }
 
+// A whole file up to its limit, and not a byte of one that is larger; a folder is no
+// file to read.
+TEST_F(FilesTest, WholeFilesAreReadUpToTheirLimit) {
+  std::string content(70'000, 'q');
+  folder.Write("image", content);
+  folder.Write("empty", "");
+  std::filesystem::create_directory(folder.Path("folder"));
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(ReadWholeFile(Name("image"), content.size(), bytes), WholeFileRead::Read);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+  EXPECT_EQ(ReadWholeFile(Name("image"), content.size() - 1, bytes), WholeFileRead::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile(Name("empty"), 0, bytes), WholeFileRead::Read);
+  EXPECT_EQ(ReadWholeFile(Name("absent"), 10, bytes), WholeFileRead::NotOpened);
+  EXPECT_EQ(LastOsErrorNumber(), ENOENT);
+  EXPECT_EQ(ReadWholeFile(Name("folder"), 10, bytes), WholeFileRead::NotOpened);
+  EXPECT_EQ(LastOsError(), "it is a folder, not a file");
+}
+
 TEST_F(FilesTest, CopyWritesTheWholeFileAndLeavesNoTemporaryFile) {
   std::string content(100'000, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);

@@ -121,17 +121,44 @@ int CopyFileOnce(const String& from, const String& to, bool overwrite) {
   return error;
 }
 
+namespace {
+
+int RefuseNotAFile(const String& name, FileKind kind) {
+  SetLastOsErrorText(NotAFileText(kind, KindOfFile(name, false) == FileKind::Link), NotAFileError);
+  return -1;
+}
+
+// What the open handle is decides: a pipe or a character device (CON, NUL, a COM
+// port, which a name without a path may stand for) is closed before a byte is read.
+int OpenRegularFile(const String& name) {
+  FileKind kind = KindOfFile(name);
+  if (kind != FileKind::Missing && kind != FileKind::Regular) return RefuseNotAFile(name, kind);
+  int descriptor = _wopen(Wide(name).c_str(), _O_BINARY | _O_NOINHERIT | _O_RDONLY);
+  if (descriptor < 0) {
+    SetLastOsError(errno);
+    return -1;
+  }
+  DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+  if (type == FILE_TYPE_DISK) return descriptor;
+  _close(descriptor);
+  return RefuseNotAFile(name, type == FILE_TYPE_PIPE  ? FileKind::Fifo
+                              : type == FILE_TYPE_CHAR ? FileKind::CharacterDevice
+                                                       : FileKind::Other);
+}
+
+}  // namespace
+
 int OpenDescriptor(const String& name, FileOpening opening, int) {
   if (!PathAllowed(name.View())) {
     SetLastOsErrorText("Invalid Filename", EINVAL);
     return -1;
   }
+  if (opening == FileOpening::Read) return OpenRegularFile(name);
   // Binary: the bytes as written, no line ends translated; not inherited by programs
   // this one starts.
   int flags = _O_BINARY | _O_NOINHERIT;
   switch (opening) {
-    case FileOpening::Read:
-    case FileOpening::ReadNoWait: flags |= _O_RDONLY; break;
+    case FileOpening::Read: break;  // opened above
     case FileOpening::CreateOrTruncate: flags |= _O_RDWR | _O_CREAT | _O_TRUNC; break;
     case FileOpening::Append: flags |= _O_WRONLY | _O_CREAT | _O_APPEND; break;
     case FileOpening::CreateNew:

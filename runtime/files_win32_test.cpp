@@ -33,6 +33,19 @@ TEST_F(FilesTest, SlashNamesOpenOnWindows) {
   EXPECT_EQ(folder.Read("moved.log"), "x");
 }
 
+// The devices every folder has are no files to read: refused before a byte is read.
+// CON's read would wait for the keyboard; a process without a console (Wine's) cannot
+// even open it.
+TEST_F(FilesTest, DeviceNamesAreNoFilesToRead) {
+  std::vector<uint8_t> bytes;
+  for (const char* name : {"NUL", "\\\\.\\NUL"}) {
+    EXPECT_EQ(ReadWholeFile(String::Constant(name), 1 << 20, bytes), WholeFileRead::NotOpened) << name;
+    EXPECT_EQ(LastOsError(), "it is a character device, not a file") << name;
+    EXPECT_EQ(LastOsErrorNumber(), NotAFileError) << name;
+  }
+  EXPECT_EQ(ReadWholeFile("CON", 1 << 20, bytes), WholeFileRead::NotOpened);
+}
+
 // A colon beyond a drive's would name a hidden stream of another file: no file is
 // made, and the reason is the one an empty name gets.
 TEST_F(FilesTest, AColonBeyondTheDriveIsNoName) {

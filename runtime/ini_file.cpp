@@ -1,11 +1,12 @@
 #include "runtime/ini_file.h"
 
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/buffered_file.h"
 #include "runtime/check.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+// Job and settings files hold a few lines; a larger file is some other program's data.
+constexpr size_t LargestIniFile = size_t{16} << 20;
+
 // The value of the key's first line; false when no line has the key.
 bool FindValue(BufferedFile* file, const String& key, String& value) {
   String line;
@@ -33,37 +37,41 @@ bool FindValue(BufferedFile* file, const String& key, String& value) {
   return false;
 }
 
-void PutEntry(Stream& stream, const String& key, const String& value) {
-  PutRaw(stream, key.View());
-  PutChar(stream, '=');
-  PutRaw(stream, value.View());
-  PutText(stream, "\r\n");
+// The line end the file uses: that of its first line; CR LF for a file without one.
+std::string_view LineEndOf(std::string_view text) {
+  size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) return "\r\n";
+  if (text[end] == '\n') return "\n";
+  return text.substr(end + 1).starts_with('\n') ? "\r\n" : "\r";
 }
 
-// Copies the lines of `in` (nullptr: no file yet), each key line replaced by the new
-// entry or, when value is nullptr, left out.
-void CopyLines(BufferedFile* in, Stream& out, const String& key, const String* value) {
+// The lines of `text`, each with the line end it has, the key's lines replaced by the
+// new entry or, when value is nullptr, left out; a missing key is added at the end. A
+// shell that reads a file written with LF gets LF back, never a CR at each value's end.
+std::string Rewritten(std::string_view text, const String& key, const String* value) {
+  std::string_view lineEnd = LineEndOf(text);
+  std::string out;
+  out.reserve(text.size() + key.View().size() + (value != nullptr ? value->View().size() : 0) + 4);
   bool found = false;
-  String line;
-  while (in != nullptr && ReadLine(in, line)) {
-    std::string_view text = line.View();
-    if (text.substr(0, text.find('=')) != key.View()) {
-      PutRaw(out, text);
-      PutText(out, "\r\n");
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    size_t next = end;
+    if (next < text.size()) next += text.substr(next).starts_with("\r\n") ? 2 : 1;
+    std::string_view line = text.substr(start, end - start);
+    std::string_view ending = text.substr(end, next - end);
+    start = next;
+    if (line.substr(0, line.find('=')) != key.View()) {
+      out.append(line).append(ending);
       continue;
     }
     found = true;
-    if (value != nullptr) PutEntry(out, key, *value);
+    if (value != nullptr) out.append(key.View()).append("=").append(value->View()).append(ending);
   }
-  if (!found && value != nullptr) PutEntry(out, key, *value);
+  if (found || value == nullptr) return out;
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(lineEnd);
+  out.append(key.View()).append("=").append(value->View()).append(lineEnd);
+  return out;
 }
-
-// Collects the new content; a job or settings file may be longer than a String holds.
-struct TextStream : Stream {
-  TextStream()
-      : Stream{[](Stream* stream, uint8_t c) { static_cast<TextStream*>(stream)->text += static_cast<char>(c); }} {}
-  std::string text;
-};
 
 struct RewriteResult {
   int error;  // 0 when the file holds the change
@@ -91,26 +99,27 @@ RewriteResult NotAFile(const String& fileName) {
   return {EINVAL, false, fault};
 }
 
-RewriteResult Rewrite(const String& fileName, const String& key, const String* value, bool quiet) {
+RewriteResult Rewrite(const String& fileName, const String& key, const String* value) {
   int mode = PrivateMode;
   Standing standing = StandingOf(fileName, mode);
   if (standing == Standing::Other) return NotAFile(fileName);
   if (standing == Standing::Missing && value == nullptr) return {0, false, String()};
   // Usually the folder is there already and this fails harmlessly.
   MakeFolder(DirectoryPart(fileName));
-  BufferedFile* in = nullptr;
+  std::vector<uint8_t> bytes;
   if (standing == Standing::Regular) {
-    int error = quiet ? FileOpenQuietly(in, fileName) : FileOpen(in, fileName);
-    if (error != 0) {
+    WholeFileRead read = ReadWholeFile(fileName, LargestIniFile, bytes);
+    if (read != WholeFileRead::Read) {
+      bool large = read == WholeFileRead::TooLarge;
       String fault = Concatenate("Cannot read file ", fileName);
       fault.Append(": ");
-      fault.Append(std::strerror(error));
+      fault.Append(large ? String("it is larger than 16 MiB, which no INI file is") : LastOsError());
+      int error = large ? EFBIG : LastOsErrorNumber();
       return {error, false, fault};
     }
   }
-  TextStream content;
-  CopyLines(in, content, key, value);
-  FileClose(in);
+  std::string content =
+      Rewritten(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), key, value);
   // The file keeps the permissions it had: a job file a production line reads stays
   // readable to it.
   FileReplacement replacement;
@@ -119,7 +128,7 @@ RewriteResult Rewrite(const String& fileName, const String& key, const String* v
     return {LastOsErrorNumber() != 0 ? LastOsErrorNumber() : EINVAL, false, fault};
   }
   SetFileMode(replacement.descriptor, mode);
-  if (!WriteReplacement(replacement, content.text.data(), content.text.size(), fault)) {
+  if (!WriteReplacement(replacement, content.data(), content.size(), fault)) {
     AbandonReplacement(replacement);
     return {EIO, false, fault};
   }
@@ -151,7 +160,7 @@ String ReadIni(const String& fileName, const String& key) {
 }
 
 void WriteIni(const String& fileName, const String& key, const String& value) {
-  RewriteResult result = Rewrite(fileName, key, &value, false);
+  RewriteResult result = Rewrite(fileName, key, &value);
   if (result.error == 0) return;
   if (!result.replaceFailed && !result.fault.Empty()) FatalError(result.fault);
   if (!result.replaceFailed) FatalSystemError(result.error);
@@ -221,11 +230,11 @@ String ReadIniQuietly(const String& fileName, const String& key) {
 }
 
 bool WriteIniQuietly(const String& fileName, const String& key, const String& value, String* fault) {
-  RewriteResult result = Rewrite(fileName, key, &value, true);
+  RewriteResult result = Rewrite(fileName, key, &value);
   if (fault != nullptr) *fault = result.fault;
   return result.error == 0;
 }
 
 bool DeleteIniQuietly(const String& fileName, const String& key) {
-  return Rewrite(fileName, key, nullptr, true).error == 0;
+  return Rewrite(fileName, key, nullptr).error == 0;
 }

@@ -1,6 +1,7 @@
 // INI files: flat "key=value" lines without sections, such as the job file. A line's
 // key is everything before its first '=' (spaces included, compared exactly); its
-// value is the rest of the line. Lines may end with CR LF, LF or CR. Every write
+// value is the rest of the line. Lines may end with CR LF, LF or CR, and a write keeps
+// each line's own end; a line it adds takes the file's (CR LF in a new file). Every write
 // replaces the whole file at once (runtime/replace_file.h), keeping its permissions,
 // so a reader sees either the old file or the new one, never a half-written one or
 // none. A name that stands for no regular file (a FIFO, a device, a folder) is never

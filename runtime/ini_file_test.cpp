@@ -58,21 +58,22 @@ TEST_F(IniFileTest, WritingCreatesTheFileAndItsFolder) {
   EXPECT_TRUE(console.Text().empty()) << console.Text();
 }
 
-// Every line of the key is replaced in place, other lines are copied as they are
-// (with CR LF), a key line that only resembles the key stays, and no temporary
-// file remains.
+// Every line of the key is replaced in place, other lines are copied as they are,
+// each with its own line end (a last line without one too), a key line that only
+// resembles the key stays, an added line takes the first line's end, and no
+// temporary file remains.
 TEST_F(IniFileTest, WritingReplacesInPlaceOrAppends) {
   Write("[Job]\r\nMessage=old\r\n Message=not me\nPort=COM3\r\nMessage=again\r\n\r\nTail");
   WriteIni(job, "Message", "new");
-  EXPECT_EQ(Read(), "[Job]\r\nMessage=new\r\n Message=not me\r\nPort=COM3\r\nMessage=new\r\n\r\nTail\r\n");
+  EXPECT_EQ(Read(), "[Job]\r\nMessage=new\r\n Message=not me\nPort=COM3\r\nMessage=new\r\n\r\nTail");
   WriteIni(job, "Result", "0");
-  EXPECT_EQ(Read(),
-            "[Job]\r\nMessage=new\r\n Message=not me\r\nPort=COM3\r\nMessage=new\r\n\r\nTail\r\nResult=0\r\n");
+  EXPECT_EQ(Read(), "[Job]\r\nMessage=new\r\n Message=not me\nPort=COM3\r\nMessage=new\r\n\r\nTail\r\nResult=0\r\n");
   EXPECT_EQ(folder.Listing(), std::vector<std::string>{"job.ini"});
 }
 
 // Job files written by Linux tools (LF), Windows tools (CR LF) and old Mac ones (CR)
-// keep their keys apart; the file keeps its permissions.
+// keep their keys apart and their line ends, so that a shell reading Message= from an
+// LF file gets no CR; the file keeps its permissions.
 TEST_F(IniFileTest, EveryKindOfLineEndKeepsItsKeys) {
   for (const char* end : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(end == std::string("\n") ? "LF" : end == std::string("\r") ? "CR" : "CR LF");
@@ -83,7 +84,9 @@ TEST_F(IniFileTest, EveryKindOfLineEndKeepsItsKeys) {
     EXPECT_EQ(ReadIni(job, "Station"), "3");
     EXPECT_EQ(ReadIni(job, "Operator"), "ann");
     WriteIni(job, "Message", "done");
-    EXPECT_EQ(Read(), "Station=3\r\n\r\nOperator=ann\r\nMessage=done\r\n");
+    EXPECT_EQ(Read(), std::string("Station=3") + end + end + "Operator=ann" + end + "Message=done" + end);
+    WriteIni(job, "Message", "again");
+    EXPECT_EQ(Read(), std::string("Station=3") + end + end + "Operator=ann" + end + "Message=again" + end);
     EXPECT_EQ(std::filesystem::status(folder.Path("job.ini")).permissions(), kept);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "runtime/files.h"
 
@@ -53,20 +54,6 @@ int FirstForeignLine(std::string_view text) {
   return 0;
 }
 
-// O_NONBLOCK: should the name have become a FIFO since it was looked at, the open does
-// not wait for a writer.
-bool ReadWhole(const String& name, std::string& text) {
-  int descriptor = OpenDescriptor(name, FileOpening::ReadNoWait);
-  if (descriptor < 0) return false;
-  char buffer[65536];
-  int got;
-  while ((got = ReadBytes(descriptor, buffer, sizeof buffer)) > 0 && text.size() <= LargestJobFile) {
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  CloseDescriptor(descriptor);
-  return got == 0 || text.size() > LargestJobFile;
-}
-
 }  // namespace
 
 bool CheckJobFile(const std::string& name, std::string& refusal) {
@@ -83,11 +70,13 @@ bool CheckJobFile(const std::string& name, std::string& refusal) {
     return Refuse(name, std::string(linked ? "is a link to " : "is ") + FileKindText(kind) + ", not an INI file",
                   refusal);
   }
-  std::string text;
-  if (!ReadWhole(path, text)) {
+  std::vector<uint8_t> bytes;
+  WholeFileRead read = ReadWholeFile(path, LargestJobFile, bytes);
+  if (read == WholeFileRead::TooLarge) return Refuse(name, "is not an INI file (larger than 1 MiB)", refusal);
+  if (read != WholeFileRead::Read) {
     return Refuse(name, std::string("cannot be read: ") + std::string(LastOsError().View()), refusal);
   }
-  if (text.size() > LargestJobFile) return Refuse(name, "is not an INI file (larger than 1 MiB)", refusal);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (!IsText(text)) return Refuse(name, "is not an INI file (it holds binary bytes)", refusal);
   if (int line = FirstForeignLine(text); line != 0) {
     return Refuse(name,

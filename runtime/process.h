@@ -8,6 +8,9 @@
 #include "runtime/string.h"
 
 int ProcessId();
+// The system says no process of that number runs: it ended (or never was). A process
+// the program may not look at, or any doubt, counts as running.
+bool ProcessEnded(int processId);
 // The system's number for the calling thread, as a debugger shows it.
 int ThreadId();
 // Who runs the program and where; empty when the system does not say.

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -7,6 +9,8 @@
 #include "runtime/process.h"
 
 int ProcessId() { return static_cast<int>(getpid()); }
+
+bool ProcessEnded(int processId) { return processId > 0 && kill(processId, 0) != 0 && errno == ESRCH; }
 
 int ThreadId() { return static_cast<int>(syscall(SYS_gettid)); }
 

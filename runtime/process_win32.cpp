@@ -7,6 +7,18 @@
 
 int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
+// Windows gives no handle for a number no process has (ERROR_INVALID_PARAMETER); a
+// process that has ended but whose handle someone still holds reports its exit code.
+bool ProcessEnded(int processId) {
+  if (processId <= 0) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD exitCode = STILL_ACTIVE;
+  bool ended = GetExitCodeProcess(process, &exitCode) && exitCode != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
+}
+
 int ThreadId() { return static_cast<int>(GetCurrentThreadId()); }
 
 String AccountName() {

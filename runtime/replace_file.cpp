@@ -1,13 +1,11 @@
 #include "runtime/replace_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <string>
 
-#include "runtime/clock.h"
 #include "runtime/files.h"
-#include "runtime/process.h"
+#include "runtime/partial_files.h"
+#include "runtime/path.h"
 
 namespace {
 
@@ -16,13 +14,6 @@ String Failure(const char* what, const String& name, const String& reason) {
   fault.Append(": ");
   fault.Append(reason);
   return fault;
-}
-
-// A name beside the target that nobody else uses: the process, a count and the time.
-std::string TemporaryName(const std::string& target) {
-  static std::atomic<uint32_t> count{0};
-  return target + ".partial-" + std::to_string(ProcessId()) + "-" + std::to_string(count++) + "-" +
-         std::to_string(Microseconds() % 1000000);
 }
 
 }  // namespace
@@ -39,8 +30,10 @@ bool BeginReplacement(const String& name, int mode, FileReplacement& file, Strin
     fault.Append(": it is not a regular file (a device, a FIFO, a socket or a folder) and was left as it is");
     return false;
   }
+  // What a killed run left in the folder goes before this write adds its own.
+  RemoveStalePartialFiles(DirectoryPart(target));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    String temporary = String::Copy(TemporaryName(std::string(target.View())));
+    String temporary = PartialFileName(target);
     int descriptor = OpenDescriptor(temporary, FileOpening::CreateHere, mode);
     if (descriptor >= 0) {
       file.target = target;

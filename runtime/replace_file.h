@@ -4,7 +4,8 @@
 // on the disk: the target is whole, old or new, never half written. A target that is
 // a link is followed to the file it names, which is replaced; a target that exists
 // but is no regular file (a device, a FIFO, a socket, a folder) is refused and left
-// as it is.
+// as it is. The temporary is a partial file (partial_files.h); those a killed run left
+// in the folder are removed first.
 #pragma once
 
 #include <cstddef>

@@ -30,6 +30,17 @@ uint8_t Faults::FlashResult(uint8_t unit, uint32_t address, uint32_t length) con
   return 0;
 }
 
+bool Faults::SilencesFile(uint8_t unit, uint16_t file) const {
+  for (const Active& active : orders_) {
+    const FaultOrder& order = active.order;
+    if (order.kind == FaultKind::SilentFile && order.after == 0 && (order.unit == 0 || order.unit == unit) &&
+        order.file == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
 ReplyFate Faults::Apply(uint8_t unit, Bytes reply) {
   ReplyFate fate;
   fate.bytes = std::move(reply);
@@ -60,8 +71,14 @@ ReplyFate Faults::Apply(uint8_t unit, Bytes reply) {
         if (order.count > 1) --order.count;
         break;
       }
+      case FaultKind::LateReply:
+        fate.lateBy = uint64_t{order.milliseconds} * 1000;
+        fate.notes.push_back("fault: the reply goes out " + std::to_string(order.milliseconds) + " ms late");
+        active.done = true;
+        break;
       case FaultKind::Mute:
-      case FaultKind::FlashFail: break;  // counted down above; from now on they hold
+      case FaultKind::FlashFail:
+      case FaultKind::SilentFile: break;  // counted down above; from now on they hold
       case FaultKind::Vanish:
         fate.sent = false;
         fate.vanish = true;
@@ -145,6 +162,16 @@ bool ParseFaultOrder(const std::string& text, FaultOrder& order, std::string& er
   if (hasArgument) argument = rest.substr(kind.size() + 1);
 
   if (kind == "flashfail") return ParseFlashFail(text, argument, order, error);
+  if (kind == "silentfile") {
+    uint32_t file = 0;
+    if (!ParseAddress(argument, file) || file > 0xFFFF) {
+      error = "fault '" + text + "': silentfile:FILE, FILE 0 to 65535, decimal or 0x hex";
+      return false;
+    }
+    order.kind = FaultKind::SilentFile;
+    order.file = static_cast<uint16_t>(file);
+    return true;
+  }
   int number = 0;
   if (hasArgument && !ParseNumber(argument, number)) {
     error = "fault '" + text + "': '" + std::string(argument) + "' is not a number";
@@ -165,6 +192,13 @@ bool ParseFaultOrder(const std::string& text, FaultOrder& order, std::string& er
     order.speed = static_cast<uint32_t>(number);
   } else if (kind == "vanish" && !hasArgument) {
     order.kind = FaultKind::Vanish;
+  } else if (kind == "late") {
+    order.kind = FaultKind::LateReply;
+    order.milliseconds = static_cast<uint32_t>(number);
+    if (number < 1 || number > 60000) {
+      error = "fault '" + text + "': late:MILLISECONDS, 1 to 60000";
+      return false;
+    }
   } else if (kind == "refuse" || kind == "swap") {
     order.kind = kind == "refuse" ? FaultKind::RefuseWrite : FaultKind::SwapReads;
     order.count = hasArgument ? number : 1;
@@ -178,7 +212,8 @@ bool ParseFaultOrder(const std::string& text, FaultOrder& order, std::string& er
   } else {
     error = "fault '" + text +
             "': expected stray[:BYTES], drop[:COUNT], corrupt[:COUNT], mute[:SPEED], vanish, "
-            "flashfail:ADDRESS[:RESULT], refuse[:COUNT], flash[:RESULT] or swap[:COUNT], each with an optional @AFTER";
+            "late:MILLISECONDS, flashfail:ADDRESS[:RESULT], silentfile:FILE, refuse[:COUNT], flash[:RESULT] or "
+            "swap[:COUNT], each with an optional @AFTER";
     return false;
   }
   return true;

@@ -13,9 +13,13 @@
 //                 loader still answers
 //   Vanish        the link vanishes instead of the next reply (the pseudo-terminal
 //                 closes, the virtual line is unplugged)
+//   LateReply     one reply goes out `milliseconds` late, as behind a busy USB hub or
+//                 a loaded PC; the replies due meanwhile wait behind it, in order
 //   FlashFail     the flash cells at `address` are broken: from then on, until the
 //                 faults are cleared, the flash programmer reports `result` for a
 //                 write of the block that holds them and leaves the block unwritten
+//   SilentFile    from then on, until the faults are cleared, the unit answers no
+//                 read of its file `file` on any drive; the file still opens
 //
 // Three more watch the file blocks a unit hears (function 0x47 or 0x48) rather than
 // its replies:
@@ -36,7 +40,19 @@
 
 #include "sim/frame.h"
 
-enum class FaultKind { StrayBytes, DropReply, CorruptReply, Mute, Vanish, FlashFail, RefuseWrite, FlashFailure, SwapReads };
+enum class FaultKind {
+  StrayBytes,
+  DropReply,
+  CorruptReply,
+  Mute,
+  Vanish,
+  LateReply,
+  FlashFail,
+  SilentFile,
+  RefuseWrite,
+  FlashFailure,
+  SwapReads
+};
 
 // The kinds that watch file blocks rather than replies.
 bool IsBlockFault(FaultKind kind);
@@ -49,7 +65,9 @@ struct FaultOrder {
   uint32_t speed = 0;    // Mute
   uint8_t unit = 0;      // 0: any unit
   uint32_t address = 0;  // FlashFail
+  uint16_t file = 0;     // SilentFile
   uint8_t result = 1;    // FlashFail and FlashFailure: never 0, which reports success
+  uint32_t milliseconds = 0;  // LateReply
 };
 
 // A reply after the faults have had their way with it.
@@ -57,6 +75,7 @@ struct ReplyFate {
   Bytes bytes;  // what goes on the line
   bool sent = true;
   bool vanish = false;
+  uint64_t lateBy = 0;  // microseconds the reply is held back
   std::vector<std::string> notes;  // for the traffic log
 };
 
@@ -69,6 +88,8 @@ class Faults {
   // The result the flash programmer reports for a write of `length` bytes at
   // `address`; 0 when no fault touches it.
   uint8_t FlashResult(uint8_t unit, uint32_t address, uint32_t length) const;
+  // Whether the unit answers no read of its file `file`.
+  bool SilencesFile(uint8_t unit, uint16_t file) const;
   ReplyFate Apply(uint8_t unit, Bytes reply);
   // Whether a fault of this block kind acts on the block the unit has just heard;
   // the order that acts, or nullptr.
@@ -84,6 +105,7 @@ class Faults {
 
 // Reads a fault of the command line: KIND[:ARGUMENT][@AFTER], kinds stray (argument:
 // bytes), drop and corrupt (argument: count), mute (argument: line speed), vanish,
+// late (argument: milliseconds, 1 to 60000),
 // flashfail:ADDRESS[:RESULT] (decimal or 0x hex; result 1 to 255, default 1), refuse
 // and swap (argument: count), flash (argument: the result, 1 to 255).
 // False with a message in `error`.

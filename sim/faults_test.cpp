@@ -43,6 +43,19 @@ TEST_F(FaultsTest, ACorruptedReplyHasItsMiddleByteInverted) {
   EXPECT_EQ(client.Call(Ping), PingReply);
 }
 
+TEST_F(FaultsTest, ALateReplyHoldsUpTheRepliesBehindIt) {
+  StartDemo();
+  simulator->OrderFault({.kind = FaultKind::LateReply, .after = 1, .milliseconds = 600});
+  EXPECT_EQ(client.Call(Ping), PingReply);
+  client.Send(TestClient::Framed(Ping));
+  EXPECT_TRUE(client.Receive(300).empty()) << "the second reply is still held";
+  client.Send(TestClient::Framed(Hex("09 41")));
+  Body expected = TestClient::Framed(PingReply);
+  Body behind = TestClient::Framed(Hex("09 42"));
+  expected.insert(expected.end(), behind.begin(), behind.end());
+  EXPECT_EQ(client.Receive(400), expected) << "the late reply first, then the one that waited behind it";
+}
+
 TEST_F(FaultsTest, AMutedUnitStopsAnsweringButItsBootLoaderStillAnswersAfterAPowerCycle) {
   StartDemo();
   simulator->OrderFault({.kind = FaultKind::Mute, .after = 2});
@@ -89,7 +102,7 @@ TEST(FaultOrderTest, CommandLineFormsAndTheirMistakes) {
       {"corrupt:0", FaultKind::CorruptReply, 0, 0, 1, 0},  {"stray:4@1", FaultKind::StrayBytes, 1, 1, 4, 0},
       {"mute:921600@5", FaultKind::Mute, 5, 1, 1, 921600}, {"vanish@10", FaultKind::Vanish, 10, 1, 1, 0},
       {"refuse:2@3", FaultKind::RefuseWrite, 3, 2, 1, 0},  {"swap:0", FaultKind::SwapReads, 0, 0, 1, 0},
-      {"flash@4", FaultKind::FlashFailure, 4, 1, 1, 0},
+      {"flash@4", FaultKind::FlashFailure, 4, 1, 1, 0},    {"late:600@7", FaultKind::LateReply, 7, 1, 1, 0},
   };
   for (const auto& test : good) {
     FaultOrder order;
@@ -103,7 +116,7 @@ TEST(FaultOrderTest, CommandLineFormsAndTheirMistakes) {
   }
   for (const char* bad :
        {"", "explode", "drop:x", "drop:-1", "drop@", "stray:0", "stray:300", "vanish:3", "mute@1x", "flash:0",
-        "flash:256", "refuse:y"}) {
+        "flash:256", "refuse:y", "late", "late:0", "late:60001"}) {
     FaultOrder order;
     std::string error;
     EXPECT_FALSE(ParseFaultOrder(bad, order, error)) << bad;
@@ -139,6 +152,23 @@ TEST(FaultOrderTest, FlashFailureForms) {
   }
   for (const char* bad : {"flashfail", "flashfail:", "flashfail:0x", "flashfail:6000x", "flashfail:0x6000:0",
                           "flashfail:0x6000:256", "flashfail:0x100000000", "flashfail:1:2:3"}) {
+    FaultOrder order;
+    std::string error;
+    EXPECT_FALSE(ParseFaultOrder(bad, order, error)) << bad;
+    EXPECT_NE(error.find(std::string("fault '") + bad + "'"), std::string::npos) << error;
+  }
+}
+
+// A file whose reads go unanswered: its number in decimal or hex, and nothing else.
+TEST(FaultOrderTest, SilentFileForms) {
+  for (auto [text, file] : {std::pair{"silentfile:0x0200", 0x0200}, std::pair{"silentfile:305@4", 305}}) {
+    FaultOrder order;
+    std::string error;
+    ASSERT_TRUE(ParseFaultOrder(text, order, error)) << text << ": " << error;
+    EXPECT_EQ(order.kind, FaultKind::SilentFile) << text;
+    EXPECT_EQ(order.file, file) << text;
+  }
+  for (const char* bad : {"silentfile", "silentfile:", "silentfile:0x10000", "silentfile:2x", "silentfile:1:2"}) {
     FaultOrder order;
     std::string error;
     EXPECT_FALSE(ParseFaultOrder(bad, order, error)) << bad;

@@ -112,6 +112,10 @@ void ServeRead(Simulator& system, SimUnit& unit, const Block& block, bool length
     system.Note(UnitName(unit) + ": no answer to a read of a file it has not opened");
     return;
   }
+  if (system.FaultOrders().SilencesFile(unit.Address(), block.key.second)) {
+    system.Note("fault: no answer to a read of file " + std::to_string(block.key.second));
+    return;
+  }
   Bytes body = BlockHead(block, ReadReplyCode);
   if (system.FaultOrders().TakeBlock(FaultKind::FlashFailure, unit.Address())) {
     system.Note("fault: the flash fails reading at " + std::to_string(block.offset));

@@ -384,11 +384,22 @@ void Simulator::Reply(SimUnit& from, Bytes reply, uint64_t delay, std::function<
     if (attached_->epoch != epoch) return;  // the unit on the port restarted meanwhile
     ReplyFate fate = faults_.Apply(from.Address(), reply);
     for (const std::string& note : fate.notes) Note(note);
-    if (fate.sent) {
-      line_->Send(fate.bytes);
-      traffic_.Sent(Now(), fate.bytes);
+    // A late reply holds up those behind it: the line delivers in order.
+    uint64_t due = std::max(Now() + fate.lateBy, lineHeldUntil_);
+    if (fate.lateBy > 0) lineHeldUntil_ = due;
+    if (due == Now()) {
+      Deliver(fate, afterReply);
+      return;
     }
-    if (afterReply) afterReply();
-    if (fate.vanish) line_->Vanish();
+    Later(due, [this, fate = std::move(fate), afterReply = std::move(afterReply)] { Deliver(fate, afterReply); });
   });
+}
+
+void Simulator::Deliver(const ReplyFate& fate, const std::function<void()>& afterReply) {
+  if (fate.sent) {
+    line_->Send(fate.bytes);
+    traffic_.Sent(Now(), fate.bytes);
+  }
+  if (afterReply) afterReply();
+  if (fate.vanish) line_->Vanish();
 }

@@ -31,8 +31,9 @@
 //   on was written again, and then runs the new software (new_software.h);
 //   otherwise it stays in its boot loader with boot flag 0x01 (no software) or
 //   0x04 (flash check failed).
-// - A reply leaves 1 ms after the request has ended. Requests it does not know, or
-//   refuses, get no reply at all.
+// - A reply leaves 1 ms after the request has ended (a late reply fault holds it and
+//   the replies behind it back). Requests it does not know, or refuses, get no reply
+//   at all.
 // - A restart (Reset, GotoBootLoader, ResetSystem, a power cycle) silences the unit
 //   for its restart time. Into the software, the boot loader then listens 250 ms for
 //   the tool before the software starts; a request for it keeps it there.
@@ -132,6 +133,8 @@ class Simulator {
   std::optional<Bytes> Answer(SimUnit& unit, const Bytes& body, std::function<void()>& afterReply);
   // Sends the reply of `from` after `delay`, unless the attached unit restarted meanwhile.
   void Reply(SimUnit& from, Bytes reply, uint64_t delay, std::function<void()> afterReply);
+  // The reply goes on the line now, then what the unit does once it has gone.
+  void Deliver(const ReplyFate& fate, const std::function<void()>& afterReply);
   uint64_t ReplyDelayOf(const SimUnit& unit) const;
   // Function 0x47 or 0x48 for `unit`, once the local unit has passed it on.
   void BlockHeard(SimUnit& unit, const Request& request);
@@ -143,6 +146,8 @@ class Simulator {
   SimulatorLine* line_ = nullptr;
   ChunkReceiver receiver_;
   Faults faults_;
+  // Until then a late reply holds the line, and the replies due meanwhile wait.
+  uint64_t lineHeldUntil_ = 0;
   TrafficLog traffic_;
   // Events on the clock hold a weak reference: once the simulator is gone they do nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

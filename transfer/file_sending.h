@@ -3,13 +3,14 @@
 // file with a checksum trailer for the unit to apply at its restart, and reading a
 // file into memory. The requests go to the unit's software (mode 1) or to its flash
 // programmer (mode 3); any other mode ends the program, since the caller's sequence
-// has gone wrong. None of these stop the program otherwise: they return false, and
-// the file stays open on the unit until the next open or create.
+// has gone wrong. None of these stop the program otherwise: they return false (the
+// read its fault), and the file stays open on the unit until the next open or create.
 #pragma once
 
 #include <cstdint>
 
 #include "protocol/unit_info.h"
+#include "transfer/file_read_fault.h"
 
 // What WriteSoftwareUpdateFile appends after the file.
 enum UpdateTrailer : int {
@@ -31,6 +32,6 @@ bool SendFile(const UnitInfo& unit, uint8_t drive, uint16_t file, const uint8_t*
 bool WriteSoftwareUpdateFile(const UnitInfo& unit, uint8_t drive, uint16_t file, const uint8_t* data,
                              uint32_t length, UpdateTrailer trailer);
 // Every read needs room for a whole block, the last one too, which finds the end: a
-// file of n bytes needs a capacity of at least n + 128.
-bool ReceiveFile(const UnitInfo& unit, uint8_t drive, uint16_t file, uint8_t* buffer, uint32_t capacity,
-                 uint32_t& size);
+// file of n bytes needs a capacity of at least n + 128, else TooLarge.
+FileReadFault ReceiveFile(const UnitInfo& unit, uint8_t drive, uint16_t file, uint8_t* buffer, uint32_t capacity,
+                          uint32_t& size);

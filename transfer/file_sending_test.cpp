@@ -149,10 +149,12 @@ TEST_F(FileSending, ReceivingAFileOfExactly256Bytes) {
   simulator->PutFile(5, 1, 0x0300, data);
   Bytes buffer(384, 0xEE);
   uint32_t size = 0;
-  EXPECT_FALSE(ReceiveFile(UnitAt(5), 1, 0x0300, buffer.data(), 383, size));
+  EXPECT_EQ(ReceiveFile(UnitAt(5), 1, 0x0300, buffer.data(), 383, size), FileReadFault::TooLarge);
   EXPECT_EQ(ReportLevel, 1);
-  ASSERT_TRUE(ReceiveFile(UnitAt(5), 1, 0x0300, buffer.data(), 384, size)) << console.Text();
+  ASSERT_EQ(ReceiveFile(UnitAt(5), 1, 0x0300, buffer.data(), 384, size), FileReadFault::None) << console.Text();
   EXPECT_EQ(size, 256u);
+  EXPECT_EQ(ReceiveFile(UnitAt(5), 1, 0x0399, buffer.data(), 384, size), FileReadFault::Absent)
+      << "the unit refuses to open a file it does not keep";
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 256), data);
   EXPECT_TRUE(Said("Opening Velantor file 01:0300 -- remote file access window size = 8\r\n")) << console.Text();
   EXPECT_TRUE(Said("Reading $00000100(128)\r\n")) << console.Text();
@@ -164,7 +166,7 @@ TEST_F(FileSending, Reading300BytesWithEightReadsAhead) {
   simulator->PutFile(5, 1, 0x0301, data);
   Bytes buffer(1024);
   uint32_t size = 0;
-  ASSERT_TRUE(ReceiveFile(UnitAt(5), 1, 0x0301, buffer.data(), 1024, size)) << console.Text();
+  ASSERT_EQ(ReceiveFile(UnitAt(5), 1, 0x0301, buffer.data(), 1024, size), FileReadFault::None) << console.Text();
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), data);
   EXPECT_TRUE(Said("Reading $00000000(128)\r\nReading $00000080(128)\r\nReading $00000100(128)\r\n"
                    "Reading $0000012C(128)\r\nRPC: CloseFile"))
@@ -267,7 +269,8 @@ TEST_F(FileSending, AFlashProgrammerIsReachedOnTheLoaderAddress) {
   }
   Bytes buffer(1024);
   uint32_t size = 0;
-  ASSERT_TRUE(ReceiveFile(UnitAt(5, 612, ModeProgrammer), 0xC1, 1, buffer.data(), 1024, size)) << console.Text();
+  ASSERT_EQ(ReceiveFile(UnitAt(5, 612, ModeProgrammer), 0xC1, 1, buffer.data(), 1024, size), FileReadFault::None)
+      << console.Text();
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), data);
 }
 
@@ -305,7 +308,7 @@ TEST_F(FileSending, RecoveryFromLostRefusedAndSwappedBlocks) {
   Bytes buffer(4096);
   uint32_t size = 0;
   console.Clear();
-  ASSERT_TRUE(ReceiveFile(UnitAt(5), 1, 0x0601, buffer.data(), 4096, size)) << console.Text();
+  ASSERT_EQ(ReceiveFile(UnitAt(5), 1, 0x0601, buffer.data(), 4096, size), FileReadFault::None) << console.Text();
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), data);
   EXPECT_FALSE(Said("READ MISSING")) << "replies out of order are no loss";
 }
@@ -324,7 +327,7 @@ TEST_F(FileSending, AFlashThatFailsEndsTheTransferWithTheUnitsWords) {
   simulator->OrderFault({.kind = FaultKind::FlashFailure, .after = 2});
   Bytes buffer(2048);
   uint32_t size = 0;
-  EXPECT_FALSE(ReceiveFile(UnitAt(5), 1, 0x0701, buffer.data(), 2048, size));
+  EXPECT_EQ(ReceiveFile(UnitAt(5), 1, 0x0701, buffer.data(), 2048, size), FileReadFault::Unreadable);
   EXPECT_TRUE(Said("\r\nUnit reported hardware failure, cannot read from flash drive. Address=$00000100\r\n"))
       << console.Text();
   EXPECT_EQ(ReportLevel, 1);
@@ -371,7 +374,7 @@ TEST_F(FileSending, ProgressStepsAndTheOperatorsStop) {
   Bytes buffer(4096);
   uint32_t size = 0;
   ticks = 0;
-  ASSERT_TRUE(ReceiveFile(UnitAt(5), 1, 0x0900, buffer.data(), 4096, size));
+  ASSERT_EQ(ReceiveFile(UnitAt(5), 1, 0x0900, buffer.data(), 4096, size), FileReadFault::None);
   EXPECT_EQ(ticks, 3) << "at 512, 1024 and 1536 bytes";
   ticks = pumps = 0;
   ASSERT_TRUE(WriteSoftwareUpdateFile(UnitAt(5), 1, 0x0901, data.data(), 2000, NoTrailer));
@@ -385,7 +388,7 @@ TEST_F(FileSending, ProgressStepsAndTheOperatorsStop) {
   clock.AdvanceTo(clock.Now() + 1000'000);  // what is on the line arrives
   EXPECT_EQ(WriteOffsets().size(), 5u) << "the block after the step at 384 is the last";
   ExitRequested = false;
-  EXPECT_FALSE(ReceiveFile(UnitAt(5), 1, 0x0900, buffer.data(), 4096, size));
+  EXPECT_EQ(ReceiveFile(UnitAt(5), 1, 0x0900, buffer.data(), 4096, size), FileReadFault::Stopped);
   EXPECT_EQ(ReportLevel, 1);
   ProgressTickHook = nullptr;
   PumpMessagesHook = nullptr;

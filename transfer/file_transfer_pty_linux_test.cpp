@@ -49,7 +49,7 @@ TEST(FileTransferOverPseudoTerminal, FilesArriveByteForByte) {
   bool connected = SearchEnvironmentPorts(unit) && Connect(unit);
   bool sent = connected && SendFile(unit, 1, 0x0300, bytes(local), 3000, true);
   bool relayed = connected && SendFile(behind, 1, 0x0301, bytes(remote), 700, true);
-  bool received = connected && ReceiveFile(unit, 1, 0x0100, buffer.data(), 2048, size);
+  bool received = connected && ReceiveFile(unit, 1, 0x0100, buffer.data(), 2048, size) == FileReadFault::None;
   bool upToDate = connected && !FileNeedsUpdate(unit, 1, 0x0300, bytes(local), 3000, true);
   ClosePort();
   InstallSerialDeviceOpener(before);

@@ -6,6 +6,7 @@
 
 #include "protocol/identification.h"
 #include "protocol/unit_procedures.h"
+#include "sim/unit_memory.h"
 #include "transfer/flash_programming.h"
 #include "transfer/image_catalogue.h"
 #include "transfer/programmer_download.h"
@@ -101,6 +102,39 @@ TEST_F(FlashUpdate, ABootLoaderImageIsWrittenWithoutAnErase) {
                                       "01 45 10 42 block $1A002400 (5126 bytes)"}));
   // The programmer runs on, for the software to follow.
   EXPECT_EQ(simulator->AttachedUnit().program, Program::Programmer);
+}
+
+// A reply that comes after its time-out answers the block sent again; the second reply
+// to that block, which the next block meets first, is set aside, and the write is back
+// in step: at most the one block is sent twice, however many follow.
+TEST_F(FlashUpdate, ALateReplyCostsOneBlockNotTheRestOfTheImage) {
+  struct Case {
+    uint32_t lateMs;
+    long blocksSentAgain;
+  };
+  for (Case late : {Case{500, 0}, Case{1200, 1}, Case{2500, 1}}) {
+    SCOPED_TRACE(late.lateMs);
+    Start(Kd6System);
+    UnitInfo unit = ReadyForUpdate();
+    ASSERT_TRUE(SelectFlashProgrammer(unit));
+    ASSERT_TRUE(DownloadProgrammer(unit, unit.ProgrammerImage, ""));
+    ASSERT_TRUE(SelectSoftwareImage(unit));
+    console.Clear();
+    size_t heardBefore = Heard().size();
+    // The erase's reply and 19 blocks' pass; the 20th block's comes late.
+    simulator->OrderFault({.kind = FaultKind::LateReply, .after = 20, .milliseconds = late.lateMs});
+    ASSERT_TRUE(WriteSoftware(unit, unit.SoftwareImage)) << console.Text();
+    std::vector<std::string> heard = Heard();
+    heard.erase(heard.begin(), heard.begin() + static_cast<long>(heardBefore));
+    EXPECT_EQ(CountOf(heard, "01 45 10 42 block $1A0"), 121 + late.blocksSentAgain);
+    EXPECT_EQ(CheckSoftware(simulator->AttachedUnit().flash, 6), SoftwareState::Complete);
+    bool resent = late.blocksSentAgain > 0;
+    EXPECT_EQ(Said("BAD REPLY FOR 1A02A000 - GOT 0 FC00 $0000 $00000000 0\r\n"), resent) << console.Text();
+    EXPECT_EQ(Said("LATE REPLY FOR 1A02A000 SET ASIDE\r\n"), resent);
+    EXPECT_FALSE(Said("FAILED"));
+    ClosePort();
+    ASSERT_TRUE(OpenPort());
+  }
 }
 
 }  // namespace

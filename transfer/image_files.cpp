@@ -19,31 +19,19 @@ constexpr size_t LargestImageFile = 16 * 1024 * 1024;
 // Full path → bytes. The vectors never change once kept, so pointers into them last.
 std::map<std::string, std::vector<uint8_t>> loaded;
 
-bool ReadWholeFile(const String& path, std::vector<uint8_t>& bytes, String& fault) {
-  int descriptor = OpenRead(path);
-  if (descriptor < 0) {
+bool ReadImageFile(const String& path, std::vector<uint8_t>& bytes, String& fault) {
+  WholeFileRead read = ReadWholeFile(path, LargestImageFile, bytes);
+  if (read == WholeFileRead::NotOpened || read == WholeFileRead::NotRead) {
     fault = Concatenate("Cannot read image file ", path);
     fault.Append(": ");
     fault.Append(LastOsError());
-    return false;
-  }
-  uint8_t chunk[65536];
-  int got;
-  while ((got = ReadBytes(descriptor, chunk, sizeof chunk)) > 0 && bytes.size() <= LargestImageFile) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  if (got < 0) {
-    fault = Concatenate("Cannot read image file ", path);
-    fault.Append(": ");
-    fault.Append(LastOsError());
-  } else if (bytes.size() > LargestImageFile) {
+  } else if (read == WholeFileRead::TooLarge) {
     fault = Concatenate("Image file ", path);
     fault.Append(" is larger than 16 MB");
   } else if (bytes.empty()) {
     fault = Concatenate("Image file ", path);
     fault.Append(" is empty");
   }
-  CloseDescriptor(descriptor);
   return fault.Empty();
 }
 
@@ -107,7 +95,7 @@ bool LoadImageFile(std::string_view fileName, bool downloadImage, ImageSlot& slo
   std::string key(FullPath(path).View());
   auto found = loaded.find(key);
   std::vector<uint8_t> bytes;
-  if (found == loaded.end() && !ReadWholeFile(path, bytes, fault)) return false;
+  if (found == loaded.end() && !ReadImageFile(path, bytes, fault)) return false;
   const std::vector<uint8_t>& image = found == loaded.end() ? bytes : found->second;
   String formFault;
   if (downloadImage && !CheckDownloadImage(image.data(), static_cast<uint32_t>(image.size()), formFault)) {

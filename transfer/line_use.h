@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The simulated systems the measures need, as quarnet-sim's --system reads them: a
@@ -27,8 +28,9 @@ double LineCapacityRatio(const LineUse& use, uint32_t speed);
 
 // The KD6 software written into flash by the programmer at `speed`, the programmer
 // downloaded first (not measured). The unit's software image comes from the image
-// folder (VELANTORIMAGEDIR).
-LineUse MeasureFlashWrite(uint32_t speed, int port = 1);
+// folder (VELANTORIMAGEDIR). `beforeWrite` runs just before the write starts (a
+// benchmark orders its faults there).
+LineUse MeasureFlashWrite(uint32_t speed, int port = 1, const std::function<void()>& beforeWrite = {});
 
 // A 1 MB file sent to the unit (`sending`) or read from it, at FileTransferSpeed.
 LineUse MeasureFileTransfer(bool sending, int port = 1);

@@ -60,7 +60,7 @@ LineUse Failed(const char* failure) {
   return use;
 }
 
-LineUse FlashWriteOnOpenPort(uint32_t speed) {
+LineUse FlashWriteOnOpenPort(uint32_t speed, const std::function<void()>& beforeWrite) {
   UnitInfo found{};
   if (!FindUnitOnPort(found)) return Failed("no unit answers on the port");
   UnitInfo unit = Kd6BootLoader();
@@ -69,6 +69,7 @@ LineUse FlashWriteOnOpenPort(uint32_t speed) {
       !SelectSoftwareImage(unit)) {
     return Failed("the flash programmer did not start");
   }
+  if (beforeWrite) beforeWrite();
   LineUse use;
   uint64_t start = TheClock().Now();
   use.done = WriteSoftware(unit, unit.SoftwareImage);
@@ -87,7 +88,8 @@ LineUse FileTransferOnOpenPort(bool sending) {
     use.done = SendFile(FileUnit(), 1, SentFile, data.data(), FileSize, true);
   } else {
     uint32_t size = 0;
-    use.done = ReceiveFile(FileUnit(), 1, StoredFile, data.data(), static_cast<uint32_t>(data.size()), size) &&
+    use.done = ReceiveFile(FileUnit(), 1, StoredFile, data.data(), static_cast<uint32_t>(data.size()), size) ==
+                   FileReadFault::None &&
                size == FileSize;
   }
   use.seconds = SecondsSince(start);
@@ -120,8 +122,8 @@ double LineCapacityRatio(const LineUse& use, uint32_t speed) {
   return use.seconds > 0 ? use.payloadBytes / use.seconds / (speed / 11.0) : 0;
 }
 
-LineUse MeasureFlashWrite(uint32_t speed, int port) {
-  return OnPort(port, 9600, [speed] { return FlashWriteOnOpenPort(speed); });
+LineUse MeasureFlashWrite(uint32_t speed, int port, const std::function<void()>& beforeWrite) {
+  return OnPort(port, 9600, [speed, &beforeWrite] { return FlashWriteOnOpenPort(speed, beforeWrite); });
 }
 
 LineUse MeasureFileTransfer(bool sending, int port) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "generic/aarray.h"
+#include "transfer/file_read_fault.h"
 
 inline constexpr int RemoteFileWindow = 8;  // requests in flight
 inline constexpr int RemoteFileRingSize = RemoteFileWindow + 1;
@@ -26,6 +27,7 @@ struct RemoteFileSlot {
   uint8_t data[RemoteFileBlock];
   uint8_t count;
   bool received;
+  uint32_t asked;  // the number of the last read request sent for it
 };
 
 struct RemoteFileState {
@@ -38,6 +40,8 @@ struct RemoteFileState {
   int outstanding;
   uint32_t nextReadOffset;
   uint32_t lastAckOffset;  // of the last acknowledgement packet received, for the log
+  uint32_t readsAsked;     // read requests sent, which numbers them
+  uint32_t lastAnswered;   // the highest number of a request whose reply came
 };
 extern RemoteFileState RemoteFile;
 
@@ -53,7 +57,8 @@ bool OpenFile(uint8_t address, uint8_t drive, uint16_t file, bool relayed, uint8
 bool CreateFile(uint8_t address, uint8_t drive, uint16_t file, bool relayed, uint8_t& result);
 // `count`: on entry the room at `data` (128), on return the bytes delivered, 0 at the
 // end of the file. Reads must go forward from offset 0 in steps of what was delivered.
-bool ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data, int& count);
+// FileReadFault::None when the block came.
+FileReadFault ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data, int& count);
 // Up to 128 bytes. A true return means the write is on its way; only FlushFileRemote
 // and CloseFile say that everything arrived.
 bool WriteFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, int count,

@@ -22,6 +22,9 @@ constexpr uint8_t UnreadableCount = 0xFF;
 // window and the answers to repeated requests. A unit that sends more is sending
 // garbage, and the wait ends as if nothing had come.
 constexpr int MaxOtherReplies = 4 * RemoteFileWindow;
+// Bytes passed over looking for the next reply, at most: twice a window of replies. A
+// line that brings more without a frame in them is bringing garbage.
+constexpr int MaxSkippedBytes = 2 * RemoteFileWindow * (RemoteFileBlock + 16);
 
 void SendReadRequest(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset) {
   BeginPacket();
@@ -35,12 +38,31 @@ void SendReadRequest(uint8_t address, uint8_t drive, uint16_t file, uint32_t off
   SendLengthFramePacket(LinkPort, 11);
 }
 
+// The read request for a slot, numbered so that its reply tells which requests are
+// older than the last one answered.
+void AskFor(RemoteFileSlot& slot, uint8_t address, uint8_t drive, uint16_t file) {
+  slot.asked = ++RemoteFile.readsAsked;
+  SendReadRequest(address, drive, file, slot.offset);
+}
+
 void FillWindow(uint8_t address, uint8_t drive, uint16_t file) {
   while (!RingFull()) {
-    AddSlot(RemoteFile.nextReadOffset);
-    SendReadRequest(address, drive, file, RemoteFile.nextReadOffset);
+    AskFor(AddSlot(RemoteFile.nextReadOffset), address, drive, file);
     RemoteFile.nextReadOffset += RemoteFileBlock;
   }
+}
+
+// Whether the head slot's reply is lost: a reply to a later request has come, and so
+// has every reply the requests after the head's owe. A unit answers its requests in
+// order, all but rarely; waiting for the time-out would only delay asking again.
+bool HeadReplyLost() {
+  const RemoteFileSlot& head = HeadSlot();
+  if (head.received || RemoteFile.lastAnswered <= head.asked) return false;
+  for (int index = NextRingIndex(RemoteFile.head); index != RemoteFile.tail; index = NextRingIndex(index)) {
+    const RemoteFileSlot& slot = RemoteFile.ring[index];
+    if (!slot.received && slot.asked > head.asked) return false;
+  }
+  return true;
 }
 
 // The slot in flight for `offset` that still waits for its data.
@@ -54,51 +76,83 @@ RemoteFileSlot* WaitingSlot(uint32_t offset) {
 
 enum class ReadReply { Nothing, Other, Unreadable };
 
-// One reply off the link, stored in its slot when it is one. Its header is read by
-// its function byte; its data only when the count is one a block can have, so that
-// no count a unit sends can carry the copy beyond the slot.
-ReadReply ReceiveReadReply(uint8_t drive, uint16_t file) {
-  if (!RecvPartialPacket(LinkPort, 2)) return ReadReply::Nothing;
+// A frame with the shape of a read reply: its fields after the address and function.
+struct ReadFrame {
+  uint8_t drive;
+  uint16_t file;
+  uint32_t offset;
+  uint8_t count;
+  uint8_t data[RemoteFileBlock];
+};
+
+enum class Framing { Missing, Found, Misaligned };
+
+// The frame at the front of what the line brought, if it is a read reply: function
+// 0x47 (or 0x48 relayed), code 0x31, a count a block can have, and the data and CRC
+// that count announces, the CRC correct. The header is read by its function byte, the
+// data only once the count is known to fit the block, so that no count can carry the
+// copy beyond it. Missing when the line brought no more.
+Framing TakeReadFrame(ReadFrame& frame) {
+  if (!RecvPartialPacket(LinkPort, 2)) return Framing::Missing;
   GetByte(PacketReader);  // the address is not looked at: the drive and file tell the reply
   uint8_t function = GetByte(PacketReader);
   bool relayed = function == FunctionRelayedFileBlock;
-  if (function != FunctionFileBlock && !relayed) {
-    EndRecvPacket(LinkPort);  // not a block reply: its length is unknown, the frame search skips it
-    return ReadReply::Other;
-  }
-  if (!RecvPartialPacket(LinkPort, relayed ? 10 : 9)) return ReadReply::Nothing;
+  if (function != FunctionFileBlock && !relayed) return Framing::Misaligned;
+  if (!RecvPartialPacket(LinkPort, relayed ? 10 : 9)) return Framing::Missing;
   uint8_t relay = relayed ? GetByte(PacketReader) : RelayMark;
   uint8_t code = GetByte(PacketReader);
-  uint8_t replyDrive = GetByte(PacketReader);
-  uint16_t replyFile = GetWord(PacketReader);
-  uint32_t offset = GetLong(PacketReader);
-  uint8_t count = GetByte(PacketReader);
-  bool carriesData = count <= RemoteFileBlock;
-  uint8_t data[RemoteFileBlock];
-  if (carriesData && count > 0) {
-    if (!RecvPartialPacket(LinkPort, count)) return ReadReply::Nothing;
-    for (int i = 0; i < count; ++i) data[i] = GetByte(PacketReader);
+  frame.drive = GetByte(PacketReader);
+  frame.file = GetWord(PacketReader);
+  frame.offset = GetLong(PacketReader);
+  frame.count = GetByte(PacketReader);
+  bool carriesData = frame.count <= RemoteFileBlock;
+  if (code != ReadReplyCode || (relay & 0x0F) != RelayMark || (!carriesData && frame.count != UnreadableCount)) {
+    return Framing::Misaligned;
   }
-  if (!EndRecvPacket(LinkPort)) return ReadReply::Other;
-  if (code != ReadReplyCode || (relay & 0x0F) != RelayMark || replyDrive != drive || replyFile != file) {
-    return ReadReply::Other;
+  if (carriesData && frame.count > 0) {
+    if (!RecvPartialPacket(LinkPort, frame.count)) return Framing::Missing;
+    for (int i = 0; i < frame.count; ++i) frame.data[i] = GetByte(PacketReader);
   }
-  if (count == UnreadableCount) return ReadReply::Unreadable;
-  if (!carriesData) return ReadReply::Other;
-  if (RemoteFileSlot* slot = WaitingSlot(offset)) {
-    std::memcpy(slot->data, data, count);
-    slot->count = count;
+  if (!ReplyCrcCorrect()) return Framing::Misaligned;
+  return EndRecvPacket(LinkPort) ? Framing::Found : Framing::Misaligned;
+}
+
+// One reply off the link, stored in its slot when it is one. Bytes that cannot begin a
+// read reply (a stray byte, what is left of a damaged reply, a reply of another kind)
+// are passed over one at a time, so that the replies behind them are found whole
+// rather than lost with them: a stray byte costs nothing, a damaged reply its own
+// block only.
+ReadReply ReceiveReadReply(uint8_t drive, uint16_t file) {
+  ReadFrame frame;
+  int skipped = 0;
+  for (;;) {
+    Framing framing = TakeReadFrame(frame);
+    if (framing == Framing::Missing) return ReadReply::Nothing;
+    if (framing == Framing::Found) break;
+    SlideReplyByOneByte();
+    if (++skipped == MaxSkippedBytes) {
+      PutLine(DetailStream, "[", skipped, " BYTES WITHOUT A FRAME]");
+      return ReadReply::Nothing;
+    }
+  }
+  if (skipped > 0) PutLine(DetailStream, "[", skipped, " BYTES PASSED OVER TO THE NEXT FRAME]");
+  if (frame.drive != drive || frame.file != file) return ReadReply::Other;
+  if (frame.count == UnreadableCount) return ReadReply::Unreadable;
+  if (RemoteFileSlot* slot = WaitingSlot(frame.offset)) {
+    std::memcpy(slot->data, frame.data, frame.count);
+    slot->count = frame.count;
     slot->received = true;
+    RemoteFile.lastAnswered = std::max(RemoteFile.lastAnswered, slot->asked);
   }
   return ReadReply::Other;
 }
 
 // Delivers what the head slot holds once its reply is in; `count` 0xFF when the unit
-// could not read its flash. False when a reply did not come.
+// could not read its flash. False when its reply did not come, or is lost.
 bool CollectRead(uint8_t drive, uint16_t file, uint8_t* data, int room, int& count) {
   count = 0;
   for (int others = 0; !HeadSlot().received; ++others) {
-    if (others == MaxOtherReplies) return false;
+    if (others == MaxOtherReplies || HeadReplyLost()) return false;
     ReadReply reply = ReceiveReadReply(drive, file);
     if (reply == ReadReply::Nothing) {
       PutText(DebugStream, "no data received from comm port\r\n");
@@ -125,7 +179,8 @@ bool CollectRead(uint8_t drive, uint16_t file, uint8_t* data, int room, int& cou
 
 }  // namespace
 
-bool ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data, int& count) {
+FileReadFault ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offset, uint8_t* data,
+                             int& count) {
   int room = count;
   FillWindow(address, drive, file);
   bool collected = false;
@@ -141,21 +196,21 @@ bool ReadFileRemote(uint8_t address, uint8_t drive, uint16_t file, uint32_t offs
     // The block awaited is the head slot's. It starts at the caller's offset unless a
     // short block came before it, as the last one of a file is; a request for the
     // caller's offset would then fetch a reply that no slot takes.
-    SendReadRequest(address, drive, file, HeadSlot().offset);
+    AskFor(HeadSlot(), address, drive, file);
   }
   if (!collected) {
     CallFailed();
     count = 0;
-    return false;
+    return UnansweredFault();
   }
   if (count == UnreadableCount) {
     PutText(ReportStream, "\r\nUnit reported hardware failure, cannot read from flash drive. Address=");
     PutTransferOffset(ReportStream, offset);
     PutText(ReportStream, "\r\n");
     count = 0;
-    return false;
+    return FileReadFault::Unreadable;
   }
-  return true;
+  return FileReadFault::None;
 }
 
 void OverlappedReadFinish(uint8_t drive, uint16_t file) {

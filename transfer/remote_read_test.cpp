@@ -2,6 +2,8 @@
 // any order, the relayed form, lost and malformed replies, a unit that cannot read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 #include "transfer/remote_file.h"
 #include "transfer/scripted_file_unit_fixture.h"
@@ -24,7 +26,7 @@ class RemoteRead : public ScriptedFileUnit {
     for (;;) {
       uint8_t data[128];
       int count = room;
-      if (!ReadFileRemote(Unit, Drive, File, offset, data, count)) break;
+      if (ReadFileRemote(Unit, Drive, File, offset, data, count) != FileReadFault::None) break;
       deliveries.push_back(count);
       read.insert(read.end(), data, data + count);
       offset += static_cast<uint32_t>(count);
@@ -124,11 +126,11 @@ TEST_F(RemoteRead, RelayedRepliesAreKnownByTheLowFourBitsOfTheirRelayByte) {
     uint8_t data[128];
     int count = 128;
     if (relay.taken) {
-      EXPECT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+      EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
       EXPECT_EQ(count, 128);
       EXPECT_EQ(data[127], 128);
     } else {
-      EXPECT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+      EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
       EXPECT_TRUE(Said("READ MISSING FOR 00000000 - 01.0100\r\n")) << console.Text();
     }
     EXPECT_TRUE(CloseFile(Unit, Drive, File, result));
@@ -136,7 +138,8 @@ TEST_F(RemoteRead, RelayedRepliesAreKnownByTheLowFourBitsOfTheirRelayByte) {
 }
 
 // A lost reply is asked for again at the block the reader waits for: after the short
-// last block of a file that is the next whole block, not the reader's offset.
+// last block of a file that is the next whole block, not the reader's offset. It is
+// asked for as soon as the replies behind it are in, without waiting out the time-out.
 TEST_F(RemoteRead, ALostReplyIsAskedForAgainAtItsBlock) {
   struct Case {
     int lost;  // among the reads
@@ -153,7 +156,8 @@ TEST_F(RemoteRead, ALostReplyIsAskedForAgainAtItsBlock) {
     Bytes read;
     EXPECT_EQ(ReadWhole(read), (std::vector<int>{128, 128, 44, 0}));
     EXPECT_EQ(read, content);
-    EXPECT_TRUE(Said(std::string("no data received from comm port\r\n") + lost.line)) << console.Text();
+    EXPECT_TRUE(Said(lost.line)) << console.Text();
+    EXPECT_FALSE(Said("no data received from comm port"));
     std::vector<uint32_t> offsets = ReadOffsets();
     EXPECT_EQ(std::count(offsets.begin(), offsets.end(), lost.block), 2);
   }
@@ -167,7 +171,7 @@ TEST_F(RemoteRead, AUnitThatNeverAnswersIsAskedTwentyTimes) {
   shape = [](int, Bytes) { return std::vector<Bytes>{}; };
   uint8_t data[128];
   int count = 128;
-  EXPECT_FALSE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+  EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::NoAnswer);
   EXPECT_EQ(count, 0);
   clock.AdvanceTo(clock.Now() + 100'000);  // the last request reaches the unit
   std::vector<uint32_t> offsets = ReadOffsets();
@@ -187,9 +191,9 @@ TEST_F(RemoteRead, AUnitThatCannotReadItsFlash) {
   ASSERT_TRUE(OpenFile(Unit, Drive, File, false, result));
   uint8_t data[128];
   int count = 128;
-  ASSERT_TRUE(ReadFileRemote(Unit, Drive, File, 0, data, count));
+  ASSERT_EQ(ReadFileRemote(Unit, Drive, File, 0, data, count), FileReadFault::None);
   count = 128;
-  EXPECT_FALSE(ReadFileRemote(Unit, Drive, File, 128, data, count));
+  EXPECT_EQ(ReadFileRemote(Unit, Drive, File, 128, data, count), FileReadFault::Unreadable);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(Said("\r\nUnit reported hardware failure, cannot read from flash drive. Address=$00000080\r\n"))
       << console.Text();
@@ -246,6 +250,50 @@ TEST_F(RemoteRead, RepliesWithALengthHeaderOrWithout) {
   Bytes read;
   EXPECT_EQ(ReadWhole(read), (std::vector<int>{128, 128, 44, 0}));
   EXPECT_EQ(read, content);
+}
+
+// What comes before a reply or damages it costs that reply at most: the replies behind
+// it in the window are found whole, and only a damaged block is asked for again.
+TEST_F(RemoteRead, StrayBytesAndADamagedReplyCostOnlyTheirOwnBlock) {
+  struct Case {
+    const char* what;
+    Bytes before;  // sent ahead of the reply's frame
+    bool damaged;  // one byte of the reply inverted
+    int read;      // among the reads
+  };
+  const Case cases[] = {
+      {"a stray byte before the first reply", {0x00}, false, 0},
+      {"a stray byte inside the window", {0x00}, false, 3},
+      {"a stray byte before the last reply in flight", {0x00}, false, 7},
+      {"a stray length header mark", {0xF1}, false, 2},
+      {"stray bytes that look like a reply's head", {Unit, 0x47}, false, 4},
+      {"a damaged reply inside the window", {}, true, 3},
+  };
+  content = Counting(2000);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Restart();
+    shape = [this, &test](int read, Bytes reply) {
+      if (read != test.read) return std::vector<Bytes>{reply};
+      Bytes frame = test.before;
+      Bytes framed = Frame(reply, true);
+      if (test.damaged) framed[20] ^= 0xFF;
+      frame.insert(frame.end(), framed.begin(), framed.end());
+      PeerSends(frame);
+      return std::vector<Bytes>{};
+    };
+    Bytes read;
+    std::vector<int> deliveries = ReadWhole(read);
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(deliveries.back(), 0);
+    std::vector<uint32_t> offsets = ReadOffsets();
+    uint32_t block = static_cast<uint32_t>(test.read) * 128;
+    for (uint32_t offset = 0; offset < 2048; offset += 128) {
+      EXPECT_EQ(std::count(offsets.begin(), offsets.end(), offset), test.damaged && offset == block ? 2 : 1)
+          << "offset " << offset;
+    }
+    EXPECT_EQ(Said("READ MISSING"), test.damaged) << console.Text();
+  }
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(ResourceFiles, AFileThatIsNotWhatItsNameSaysIsRefused) {
     std::filesystem::copy(QUARNET_IMAGE_FOLDER, images.Path());
     images.Write(c.file, c.bytes);
     SetVariable("VELANTORIMAGEDIR", images.Path());
-    EXPECT_STOPS(ResourceFileSet(c.card, c.mcu), "Resource file " + images.Path(c.file) + c.fault +
+    // A death test on Windows runs the test again in a new process, whose folder has another name.
+    EXPECT_STOPS(ResourceFileSet(c.card, c.mcu), "Resource file .*/" + std::string(c.file) + c.fault +
                                                      ". Replace it with the unit maker's file; no unit has been changed.")
         << c.file;
   }

@@ -22,10 +22,11 @@ void PutIgnoredJig(uint8_t address) {
 
 }  // namespace
 
-bool ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, SilentUnit mode, ListedUnits& listed,
+void ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, SilentUnit mode, ListedUnits& listed,
                      uint8_t& silent) {
   bool logJigs = mode == SilentUnit::Skipped;
   listed.count = 0;
+  silent = 0;
   bool localPending = local.cardnumber != CardKj5;
   if (!localPending && logJigs) PutIgnoredJig(local.SlaveAddress);
   for (int i = 0; i < remote.count; ++i) {
@@ -38,9 +39,10 @@ bool ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, Silent
     unit.unitmode = ModeSoftware;
     unit.SlaveAddress = address;
     if (!ReadUnitInfo(unit)) {
-      if (mode == SilentUnit::EndsListing) {
-        silent = address;
-        return false;
+      if (silent == 0) silent = address;
+      if (mode == SilentUnit::Listed) {
+        ListUnit(listed, address, "-- does not answer");
+        continue;
       }
       PutText(DebugStream, "-- skipped address ");
       PutInt(DebugStream, address);
@@ -55,5 +57,4 @@ bool ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, Silent
     ListUnit(listed, address, unit.information);
   }
   if (localPending) ListUnit(listed, local.ModbusAddress, local.information);
-  return true;
 }

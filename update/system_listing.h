@@ -15,11 +15,12 @@ struct ListedUnits {
   uint8_t addresses[MaxListedUnits];
 };
 
-// Whether a unit that does not answer is left out of the list or ends the listing.
-enum class SilentUnit { Skipped, EndsListing };
+// Whether a unit that does not answer is left out of the list, or listed all the same
+// so that the caller tries it again and names it when it stays silent.
+enum class SilentUnit { Skipped, Listed };
 
 // Writes a shown line for every unit listed. With SilentUnit::Skipped the debug lines
-// name the units left out. With SilentUnit::EndsListing a unit that does not answer
-// ends the listing: false, with its address in `silent`.
-bool ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, SilentUnit mode, ListedUnits& listed,
+// name the units left out. `silent`: the first unit that did not answer, 0 when every
+// unit answered.
+void ListSystemUnits(const UnitInfo& local, const RemoteUnitList& remote, SilentUnit mode, ListedUnits& listed,
                      uint8_t& silent);

@@ -86,9 +86,10 @@ void TellCannot(uint8_t address, const UnitPlan& unit) {
   }
 }
 
-void MarkLeftAlone(SystemUpdateOutcome& outcome, uint8_t address, const String& reason) {
+void MarkLeftAlone(SystemUpdateOutcome& outcome, uint8_t address, const String& reason, LeftAloneReason kind) {
   if (UnitUpdateOutcome* entry = FindOutcome(outcome, address)) {
     entry->leftAlone = true;
+    entry->leftAloneReason = kind;
     if (entry->reason.Empty()) entry->reason = reason;
   }
 }
@@ -129,7 +130,7 @@ void ProgramUnitOnPortFirst(UnitInfo& unit, UpdatePlan& plan, SystemUpdateOutcom
     // The files for the units behind it travel through it: relayed from 6.04 on.
     RelayCapable = unit.softwareversion >= 604;
   } else {
-    MarkLeftAlone(outcome, address, String());
+    MarkLeftAlone(outcome, address, String(), LeftAloneReason::LaterBuild);
     if (unit.unitmode != ModeSoftware && !ResetUnit(unit)) FatalError("Unable to restart unit");
   }
   ClearStopAdvice();
@@ -165,6 +166,7 @@ void UpdateNetwork(UnitInfo& local, const UpdatePlan& plan, SystemUpdateOutcome&
     uint8_t address = planned.address;
     ProgressStep(i + 1, ProgressSubject(outcome, address));
     bool updated = false;
+    LeftAloneReason reason = LeftAloneReason::NotAnswering;
     if (planned.judgement.way == UpdateWay::Cannot) {
       TellCannot(address, planned);
     } else {
@@ -172,7 +174,7 @@ void UpdateNetwork(UnitInfo& local, const UpdatePlan& plan, SystemUpdateOutcome&
       unit.unitmode = ModeSoftware;
       unit.SlaveAddress = address;
       AdviseOnStop(outcome, address, " was being sent its update files; it still runs its old software.");
-      updated = UpdateRemoteUnit(unit);
+      updated = UpdateRemoteUnit(unit, reason);
       EndIfStopped();
     }
     if (updated) {
@@ -181,7 +183,7 @@ void UpdateNetwork(UnitInfo& local, const UpdatePlan& plan, SystemUpdateOutcome&
       if (entry != nullptr && planned.judgement.way == UpdateWay::UpdateFiles) entry->pending = true;
     } else {
       PutLine(ReportStream, "Unable to update Velantor Unit: ", address);
-      MarkLeftAlone(outcome, address, planned.reason);
+      MarkLeftAlone(outcome, address, planned.reason, reason);
     }
     PutLine(ReportStream);
   }
@@ -211,7 +213,7 @@ void UpdateLocalUnit(UnitInfo& local, const UpdatePlan& plan, SystemUpdateOutcom
   if (UpdateSoftware(local, false, false)) {
     RestartAfterUpdate(local);
   } else {
-    MarkLeftAlone(outcome, address, String());
+    MarkLeftAlone(outcome, address, String(), LeftAloneReason::LaterBuild);
     if (local.unitmode != ModeSoftware && !ResetUnit(local)) FatalError("Unable to restart unit");
   }
   ClearStopAdvice();
@@ -221,9 +223,9 @@ void UpdateLocalUnit(UnitInfo& local, const UpdatePlan& plan, SystemUpdateOutcom
 void LeaveUnitsBehind(const UpdatePlan& plan, SystemUpdateOutcome& outcome) {
   for (int i = 0; i < plan.count; ++i) {
     if (plan.units[i].local) continue;
-    MarkLeftAlone(outcome, plan.units[i].address, plan.units[i].reason.Empty()
-                                                       ? String::Constant("the plan for it was declined")
-                                                       : plan.units[i].reason);
+    MarkLeftAlone(outcome, plan.units[i].address,
+                  plan.units[i].reason.Empty() ? String::Constant("the plan for it was declined") : plan.units[i].reason,
+                  LeftAloneReason::NotAnswering);
   }
 }
 
@@ -239,19 +241,25 @@ void ReportUnchangedSystem(SystemUpdateOutcome& outcome) {
 
 }  // namespace
 
-bool UpdateRemoteUnit(UnitInfo& unit) {
+bool UpdateRemoteUnit(UnitInfo& unit, LeftAloneReason& reason) {
+  reason = LeftAloneReason::NotAnswering;
   if (!ReadUnitInfo(unit)) return false;
   ReadExtendedInfo(unit);
   ReadAdvancedInfo(unit);
   WriteUnitReport(unit);
   if (unit.unitmode != ModeSoftware || unit.softwareversion < 600) {
-    RefuseRemoteUpdate(unit.SlaveAddress,
-                       " must be running version 6.00 or later of the Velantor software for remote update.");
+    RefuseRemoteUpdate(unit.SlaveAddress, " must be running version 6.00 or later of the Velantor software for remote update.");
+    reason = LeftAloneReason::SoftwareBefore600;
     return false;
   }
-  if (AcceptsUpdateFiles(unit)) return UpdateSoftware(unit, false, true);
-  RefuseRemoteUpdate(unit.SlaveAddress, " must have boot loader release 14 or later for remote update.");
-  return false;
+  if (!AcceptsUpdateFiles(unit)) {
+    RefuseRemoteUpdate(unit.SlaveAddress, " must have boot loader release 14 or later for remote update.");
+    reason = LeftAloneReason::BootLoaderBefore14;
+    return false;
+  }
+  // The update itself refuses only a later build; every other failure ends the run.
+  reason = LeftAloneReason::LaterBuild;
+  return UpdateSoftware(unit, false, true);
 }
 
 SystemUpdateOutcome FieldUpdateUnit(UnitInfo& local, UpdatePlan& plan, SystemBehindApproval approve) {

@@ -16,8 +16,8 @@
 void RestartAfterUpdate(UnitInfo& unit);
 
 // One unit of the network pass, through update files. False when it did not answer
-// or cannot take update files (the lines say why), or kept a later build.
-bool UpdateRemoteUnit(UnitInfo& unit);
+// or cannot take update files, or kept a later build: `reason` says which.
+bool UpdateRemoteUnit(UnitInfo& unit, LeftAloneReason& reason);
 
 // Asked when units come into the plan only once the unit on the port, programmed
 // first, lists them: whether to go on with them. False leaves them as they are.

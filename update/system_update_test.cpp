@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/special_files.h"
 #include "testing/temporary_folder.h"
 #include "update/simulated_system_fixture.h"
 
@@ -78,9 +79,8 @@ TEST_F(SystemUpdate, TheRemoteUnitsGetUpdateFilesAndTheSystemRestarts) {
   size_t last = Where("Checking the software of every unit...\r\n");
   for (const char* line : {"Velantor Unit 2 (KR5): updated, 6.08r12 -> 6.10r57\r\n",
                            "Velantor Unit 5 (KR5): already current, 6.10r57\r\n",
-                           "Velantor Unit 9 (KR5): not updated, still on 5.80: remote update needs version 6.00 or "
-                           "later of the Velantor software: connect the serial port to its COM1 RS232 port and "
-                           "update it on its own\r\n",
+                           "Velantor Unit 9 (KR5): not updated, still on 5.80: update files need software 6.00 "
+                           "or later; connect the PC to its COM1 port and run Update All again\r\n",
                            "Complete: some units could not be updated\r\n"}) {
     size_t at = Where(line);
     EXPECT_TRUE(at != std::string::npos && at > last) << line << console.Text();
@@ -222,31 +222,36 @@ void SayWhetherUnitsWereTouched() {
   std::fprintf(stderr, untouched ? "\nevery unit untouched\n" : "\nsome unit was changed\n");
 }
 
-// An image folder without one of the files the run will write, or with a damaged
-// programmer: the run stops naming the file and where it looked, before it changes
-// any unit, the remote KD6's resource pack included.
+// An image folder without one of the files the run will write, with a damaged
+// programmer, or with a FIFO in a file's place (which would hold the run for ever):
+// the run stops naming the file and where it looked, before it changes any unit, the
+// remote KD6's resource pack included.
 TEST_F(SystemUpdateDeathTest, AMissingOrDamagedFileStopsTheRunBeforeAnyUnitIsChanged) {
   namespace fs = std::filesystem;
+  enum class Fault { Missing, Truncated, Fifo };
   struct Case {
     const char* file;
-    bool truncate;
+    Fault fault;
     const char* message;
   };
   const Case cases[] = {
-      {"font-KD6-450.res", false, "Cannot read image file .*/font-KD6-450.res: No such file or directory"},
-      {"programmer-KR5-LPC1768-large-C4.img", true,
+      {"font-KD6-450.res", Fault::Missing, "Cannot read image file .*/font-KD6-450.res: No such file or directory"},
+      {"programmer-KR5-LPC1768-large-C4.img", Fault::Truncated,
        "Image file .*/programmer-KR5-LPC1768-large-C4.img is not a download image: the record at offset .+ runs "
        "past the end"},
+      {"software-KR5-LPC1768.img", Fault::Fifo,
+       "Cannot read image file .*/software-KR5-LPC1768.img: it is a FIFO, not a file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TemporaryFolder images("images");
     fs::copy(QUARNET_IMAGE_FOLDER, images.Path());
-    if (c.truncate) {
+    if (c.fault == Fault::Truncated) {
       fs::resize_file(images.Path(c.file), fs::file_size(images.Path(c.file)) - 7);
     } else {
       fs::remove(images.Path(c.file));
     }
+    if (c.fault == Fault::Fifo && !MakeFifo(images.Path(c.file))) continue;  // no FIFOs on this system
     SetVariable("VELANTORIMAGEDIR", images.Path().c_str());
     Start(Kr5(5, "6.08r12", "Attached = yes\n") +
           "[unit 12]\nCard = 653\nSoftware = 6.08r12\nBootLoaderVersion = 3\nBootLoaderRelease = 18\n"

@@ -3,32 +3,28 @@
 #include "transfer/remote_file.h"
 #include "update/log_extraction.h"
 
-bool CopyUnitFile(const UnitInfo& unit, uint16_t file, FileReplacement& log) {
+FileReadFault CopyUnitFile(const UnitInfo& unit, uint16_t file, std::vector<uint8_t>& log) {
   --ReportLevel;
-  bool whole = false;
+  FileReadFault fault = FileReadFault::None;
   uint32_t offset = 0;
-  while (!ExitRequested) {
+  while (fault == FileReadFault::None) {
+    if (ExitRequested) {
+      fault = FileReadFault::Stopped;
+      break;
+    }
     uint8_t buffer[RemoteFileBlock];
     int count = RemoteFileBlock;
-    if (!ReadFileRemote(unit.SlaveAddress, 1, file, offset, buffer, count)) {
+    fault = ReadFileRemote(unit.SlaveAddress, 1, file, offset, buffer, count);
+    if (fault != FileReadFault::None) {
       PutText(DebugStream, "ReadFileRemote failed\r\n");
       break;
     }
-    // 0xFF: the unit could not read its flash; the log would be cut short.
-    if (count == 0xFF || count > RemoteFileBlock) break;
-    if (count <= 0) {
-      whole = true;
-      break;
-    }
+    if (count <= 0) break;
     int kept = count;
     while (kept > 0 && buffer[kept - 1] == 0) --kept;
-    String fault;
-    if (kept > 0 && !WriteReplacement(log, buffer, static_cast<size_t>(kept), fault)) {
-      PutText(DebugStream, "OSWriteFile failed\r\n");
-      break;
-    }
+    log.insert(log.end(), buffer, buffer + kept);
     offset += static_cast<uint32_t>(count);
   }
   ++ReportLevel;
-  return whole;
+  return fault;
 }

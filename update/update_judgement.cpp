@@ -73,7 +73,7 @@ UnitJudgement JudgeUnit(const UnitInfo& unit, bool updateBootLoader, bool useUpd
 }
 
 String RefusalText(UpdateRefusal refusal, const UnitInfo& unit) {
-  constexpr const char* OnItsOwn = "connect the serial port to its COM1 RS232 port and update it on its own";
+  constexpr const char* OnItsOwn = "connect the PC to its COM1 port and run Update All again";
   switch (refusal) {
     case UpdateRefusal::None: return String();
     case UpdateRefusal::H8Unit: return "an old H8 unit, which this version of Quarnet cannot update (the older Relvane can)";
@@ -85,10 +85,11 @@ String RefusalText(UpdateRefusal refusal, const UnitInfo& unit) {
     case UpdateRefusal::NoSoftwareForIt:
       return TextOf("Quarnet carries no software for this unit (card ", unit.cardnumber, ", MCU ", unit.mcu, ")");
     case UpdateRefusal::SoftwareBeforeSix:
-      return TextOf("remote update needs version 6.00 or later of the Velantor software: ", OnItsOwn);
+      return TextOf("update files need software 6.00 or later; ", OnItsOwn);
     case UpdateRefusal::OldBootLoaderRelease:
-      return TextOf("boot loader release ", unit.bootrelease, ": remote update needs release 14 or later: ", OnItsOwn);
-    case UpdateRefusal::NoUpdateFiles: return TextOf("it takes no update files: ", OnItsOwn);
+      return TextOf("boot loader release ", unit.bootrelease, ": update files need boot loader release 14 or later; ",
+                    OnItsOwn);
+    case UpdateRefusal::NoUpdateFiles: return TextOf("it takes no update files; ", OnItsOwn);
     case UpdateRefusal::VirtualPort: return "it is on a virtual COM port, which needs update files, and it takes none";
     case UpdateRefusal::LaterBuild:
       return TextOf("it runs a later build (build increment ", unit.buildincrement, "), which Quarnet never takes back");

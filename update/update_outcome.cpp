@@ -8,6 +8,23 @@ String UnitVersionText(int16_t version, int8_t build) {
   return build == 0 ? VersionText(version) : VersionReleaseText(version, build);
 }
 
+namespace {
+
+const char* LeftAloneText(LeftAloneReason reason) {
+  switch (reason) {
+    case LeftAloneReason::NotAnswering: return "it did not answer when its turn came";
+    case LeftAloneReason::SoftwareBefore600:
+      return "update files need software 6.00 or later; connect the PC to its COM1 port and run Update All again";
+    case LeftAloneReason::BootLoaderBefore14:
+      return "update files need boot loader release 14 or later; connect the PC to its COM1 port and run Update All "
+             "again";
+    case LeftAloneReason::LaterBuild: return "it runs a later build, which the tool never takes back";
+  }
+  return "";
+}
+
+}  // namespace
+
 bool RunsToolSoftware(const UnitInfo& unit) {
   uint32_t checksum = 0;
   uint16_t crc = 0;
@@ -67,12 +84,8 @@ String UnitOutcomeLine(const UnitUpdateOutcome& unit) {
     case UnitUpdateResult::NotUpdated:
       line += "not updated, still on ";
       line += after.View();
-      if (unit.reason.Empty()) {
-        line += " (the reason is above)";
-      } else {
-        line += ": ";
-        line += unit.reason.View();
-      }
+      line += ": ";
+      line += unit.reason.Empty() ? std::string_view(LeftAloneText(unit.leftAloneReason)) : unit.reason.View();
       break;
     case UnitUpdateResult::NotAnswering:
       line += "not answering after the restart";

@@ -13,8 +13,16 @@ enum class UnitUpdateResult {
   Updated,         // runs the tool's software now, and did not before
   AlreadyCurrent,  // ran it before and still does
   NotTaken,        // was given the update, but still runs other software after the restart
-  NotUpdated,      // the run left it alone: it cannot take the update (the log says why)
+  NotUpdated,      // the run left it alone: it cannot take the update (`leftAloneReason` says why)
   NotAnswering,    // did not answer after the restart
+};
+
+// Why the run left a unit alone.
+enum class LeftAloneReason {
+  NotAnswering,        // it did not answer when its turn came
+  SoftwareBefore600,   // update files need software 6.00 or later
+  BootLoaderBefore14,  // update files need boot loader release 14 or later
+  LaterBuild,          // it runs a later build, which the tool never takes back
 };
 
 struct UnitUpdateOutcome {
@@ -27,6 +35,7 @@ struct UnitUpdateOutcome {
   int8_t buildAfter;
   bool currentBefore;
   bool leftAlone;
+  LeftAloneReason leftAloneReason;
   String reason;  // why the run left it alone, when the plan knew
   bool pending;   // holds update files it has not applied yet
   UnitUpdateResult result;
@@ -56,5 +65,7 @@ String UnitVersionText(int16_t version, int8_t build);
 // "Velantor Unit 2 (KT7)"; "The Velantor unit on the port (KT7)" for the unit found in
 // its boot loader, whose address its software has not yet told.
 String OutcomeUnitName(uint8_t address, int cardnumber);
-// "Velantor Unit 2 (KT7): updated, 6.08r12 -> 6.10r57".
+// "Velantor Unit 2 (KT7): updated, 6.08r12 -> 6.10r57"; "Velantor Unit 11 (KT5): not
+// updated, still on 5.80: update files need software 6.00 or later; connect the PC to
+// its COM1 port and run Update All again".
 String UnitOutcomeLine(const UnitUpdateOutcome& unit);

@@ -39,7 +39,7 @@ void ConnectOnChosenPort(ToolForm& form) {
     return;
   }
   BaudRate = SettingsFileSpeed();
-  ConnectOutcome outcome = ConnectOnPort(form.ConnectedUnit);
+  ConnectOutcome outcome = ConnectOnPort(form.ConnectedUnit).outcome;
   if (outcome == ConnectOutcome::NoUnit) {
     EnterDisconnectedState(form);
     ReportNoUnitFound();
@@ -58,7 +58,7 @@ void Search(ToolForm& form) {
   bool logWasVisible = form.LogVisible;
   SetLogVisible(form, true);
   bool pathPort = PortNumber == PathPortNumber;
-  ConnectOutcome outcome = SearchAndConnect(form.ConnectedUnit);
+  ConnectOutcome outcome = SearchAndConnect(form.ConnectedUnit).outcome;
   if (outcome == ConnectOutcome::Connected || outcome == ConnectOutcome::LinkVanished) {
     SetPort(form, PortNumber);
     ShowConnected(form, outcome);

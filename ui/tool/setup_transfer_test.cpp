@@ -108,22 +108,25 @@ TEST_F(SetupTransfer, ACloneLoadCarriesTheSettingsIntoTheUnit) {
 }
 
 // A unit that reports "working" for ever: the save waits until a status call fails,
-// and fails with it; the load has handed its setup over, and a failing status call
-// only ends its wait.
+// and fails with it; so does the load, which has handed its setup over but cannot say
+// that the unit took it.
 TEST_F(SetupTransfer, AnEndlessJobEndsOnlyWithAFailedStatusCall) {
   Kd6().setupJobPolls = 1'000'000'000;
   folder.Write("old.csv", "what was there");
   DropRepliesAfter(3000);
   EXPECT_FALSE(DoSaveSetup(Form().window, Form().SelectedUnit, File("old.csv")));
-  EXPECT_EQ(Message(), "Error: Unable to save settings: the unit did not prepare the file (16)");
+  EXPECT_EQ(Message(),
+            "Error: Unable to save settings: the unit did not say that it had written the file: no answer (16)");
   EXPECT_GT(Heard(0x46, 0x92), 100);
   EXPECT_EQ(folder.Read("old.csv"), "what was there");
 
   simulator->ClearFaults();
   folder.Write("setup.csv", "Velantor setup,653,1\r\nSetting,8060,12000,0,5,t\r\n");
   DropRepliesAfter(3000);
-  EXPECT_TRUE(DoLoadSetup(Form().window, Form().SelectedUnit, File("setup.csv"), 0));
-  EXPECT_EQ(Message(), "Information: Settings loaded - please restart the unit and reconnect (64)");
+  EXPECT_FALSE(DoLoadSetup(Form().window, Form().SelectedUnit, File("setup.csv"), 0));
+  EXPECT_EQ(Message(),
+            "Error: Unable to Load Settings: the unit has the setup, but did not say that it had loaded it (no answer): "
+            "restart the unit, connect again and check its settings (16)");
 }
 
 // Each failure names its cause; nothing reaches the unit and no file is left changed.
@@ -133,12 +136,13 @@ TEST_F(SetupTransfer, PcFilesThatCannotBeReadOrWrittenFailCleanly) {
   std::filesystem::resize_file(large, LargestSetupFile + 1);
   folder.Write("empty.csv", "");
   if (!MakeFifo(folder.Path("fifo.csv"))) GTEST_SKIP() << "no FIFOs on this system";
+  std::filesystem::create_directories(folder.Path("folder.csv"));
   const std::pair<const char*, std::string> loads[] = {
       {"large.csv", "Cannot load file " + large + ": it is larger than the 4194304 bytes a unit takes"},
       {"missing.csv", "Cannot open file " + folder.Path("missing.csv") + ": No such file or directory"},
       {"empty.csv", "Cannot load file " + folder.Path("empty.csv") + ": it is empty"},
-      {"fifo.csv", "Cannot read file " + folder.Path("fifo.csv") +
-                       ": it is not a regular file (a device, a FIFO, a socket or a folder)"},
+      {"fifo.csv", "Cannot open file " + folder.Path("fifo.csv") + ": it is a FIFO, not a file"},
+      {"folder.csv", "Cannot open file " + folder.Path("folder.csv") + ": it is a folder, not a file"},
   };
   for (const auto& [name, cause] : loads) {
     EXPECT_FALSE(DoLoadSetup(Form().window, Form().SelectedUnit, File(name), 0));
@@ -205,7 +209,8 @@ TEST_F(SetupTransfer, ATableTheGeneratorRefusesIsReportedWithItsReason) {
 TEST_F(SetupTransfer, AFieldbusTableThatCannotBeFetchedWritesNoFiles) {
   simulator->OrderFault({.kind = FaultKind::DropReply, .after = 2, .count = 0, .unit = 5});
   EXPECT_FALSE(DoGenerateFieldbus(Form().window, Form().SelectedUnit, File("table.csv")));
-  EXPECT_EQ(Message(), "Error: Unable to generate fieldbus files: the unit did not prepare the file (16)");
+  EXPECT_EQ(Message(),
+            "Error: Unable to generate fieldbus files: the unit did not say that it had written the file: no answer (16)");
   EXPECT_FALSE(Exists(folder.Path("table.csv")));
   EXPECT_FALSE(Exists(folder.Path("table EthernetIP.EDS")));
 }

@@ -231,7 +231,8 @@ TEST_F(SystemCommands, ASilentUnitsLogsAreSaidToBeMissing) {
   Click(Form().saveSystemLogsButton);
   std::vector<ShownMessageBox> boxes = TakeShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.rfind("The logs of Velantor Unit 2 could not be saved: it did not answer.\r\n\r\n"
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_EQ(boxes[0].text.rfind("Not saved:\r\nVelantor Unit 2: did not answer, none of its logs was read.\r\n\r\n"
                                 "The other system logs have been saved into the following folder:-",
                                 0),
             0u)
