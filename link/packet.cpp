@@ -175,6 +175,17 @@ void Send(OverlappedPort& port, uint32_t size, bool lengthHeader) {
   RecvPacketPos = 0;
 }
 
+// A unit at address 241 (0xF1) begins its reply with the byte that marks a length
+// header. Behind a header the reply's own address follows, then its function code;
+// without one the function code follows at once, echoing the request's. So a reply to
+// a request for 241 carries a header only when its third byte is the address again
+// and its second is no echo of the function code.
+bool RepliesFromTheMarksAddress(uint32_t got) {
+  if (SendPacketSize < 2 || SendBuffer[0] != LengthHeaderMark) return false;
+  bool headed = got >= 3 && RecvBuffer[2] == LengthHeaderMark && RecvBuffer[1] != SendBuffer[1];
+  return !headed;
+}
+
 bool ReceiveReplyBytes(OverlappedPort& port, uint32_t count) {
   if (RecvPacketFill == 0) {
     count += 2;
@@ -210,7 +221,7 @@ bool ReceiveReplyBytes(OverlappedPort& port, uint32_t count) {
       ResetPacketCache();
       return false;
     }
-    if (atStart && got >= 2 && RecvBuffer[0] == LengthHeaderMark) {
+    if (atStart && got >= 2 && RecvBuffer[0] == LengthHeaderMark && !RepliesFromTheMarksAddress(got)) {
       if (Tracing()) {
         PutText(DetailStream, "[LENGTH HEADER ");
         PutString(DetailStream, PacketHexDump(RecvBuffer, 2));

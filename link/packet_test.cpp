@@ -74,6 +74,36 @@ TEST_F(Packets, ReplyWithOrWithoutLengthHeader) {
   EXPECT_TRUE(Said("[RECV (4) 05 45 12 34] [CRC "));
 }
 
+// A unit at address 241 begins its reply with 0xF1, the length header's mark: its
+// reply is read whole, with or without a header before it.
+TEST_F(Packets, AReplyFromAddress241IsNoLengthHeader) {
+  struct Case {
+    const char* what;
+    bool headerOnRequest, headerOnReply;
+  };
+  const Case cases[] = {{"plain", false, false},
+                        {"both framed", true, true},
+                        {"a header the request did not have", false, true}};
+  for (const Case& c : cases) {
+    Bytes reply = Frame({0xF1, 0x45, 0x12, 0x34});
+    if (c.headerOnReply) reply.insert(reply.begin(), {0xF1, static_cast<uint8_t>(reply.size())});
+    PeerSends(reply);
+    BuildRequest({0xF1, 0x45, 0x00, c.headerOnRequest ? uint8_t{1} : uint8_t{0}});
+    if (c.headerOnRequest) {
+      SendLengthFramePacket(LinkPort, 4);
+    } else {
+      SendPacket(LinkPort, 4);
+    }
+    ASSERT_TRUE(RecvPacket(LinkPort, 4)) << c.what;
+    EXPECT_EQ(GetByte(PacketReader), 0xF1) << c.what;
+    EXPECT_EQ(GetByte(PacketReader), 0x45) << c.what;
+    EXPECT_EQ(GetWord(PacketReader), 0x1234) << c.what;
+    EXPECT_TRUE(EndRecvPacket(LinkPort)) << c.what;
+    EXPECT_EQ(ReceiveStagingCount(), 0u) << c.what;
+    PeerReceived();
+  }
+}
+
 TEST_F(Packets, StrayByteIsSlidOverAndRetryIsAnsweredWithoutSendingAgain) {
   PeerSends({0x7E});
   PeerSends(Frame({0x05, 0x46, 0xAB}));

@@ -86,6 +86,27 @@ TEST_F(SystemListing, AsksForIdentificationOnlyAndOnce) {
   EXPECT_EQ(requests, identification);
 }
 
+// Address 241 is 0xF1, the byte that marks a length header on the link: its replies
+// are still read as the unit's.
+TEST_F(SystemListing, AUnitAtAddress241Answers) {
+  Start(R"([unit 5]
+Attached = yes
+Card = 653
+Software = 6.12r41
+[unit 241]
+Card = 659
+Software = 6.12r41
+SerialNumber = 2320241
+)");
+  UnitInfo connected = Connected();
+  SystemList list{};
+  ListSystem(connected, list);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.units[1].address, 241);
+  EXPECT_TRUE(list.units[1].answers);
+  EXPECT_EQ(list.units[1].identity.serialnumber, 2320241);
+}
+
 TEST_F(SystemListing, AUnitThatDoesNotAnswerIsListedAsSuch) {
   Start(System);
   UnitInfo connected = Connected();
