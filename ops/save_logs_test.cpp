@@ -7,28 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/program_state.h"
-#include "testing/temporary_folder.h"
-#include "update/simulated_system_fixture.h"
+#include "update/program_folder_fixture.h"
 
 namespace {
 
-class SaveSystemLogs : public SimulatedSystem {
- protected:
-  void SetUp() override {
-    SimulatedSystem::SetUp();
-    savedProgram = ArgList[0];
-    ArgList[0] = program.c_str();
-  }
-  void TearDown() override {
-    ArgList[0] = savedProgram;
-    SimulatedSystem::TearDown();
-  }
-
-  TemporaryFolder folder{"save-logs"};
-  std::string program = folder.Path("quarnet");
-  const char* savedProgram = nullptr;
-};
+using SaveSystemLogs = SimulatedSystemInFolder;
 
 constexpr const char* System = R"([unit 5]
 Attached = yes

@@ -117,8 +117,6 @@ double ReadSetupFile(bool stray) {
     PortNumber = 1;
     BaudRate = 19200;
     EvenParity = false;
-    ResetPacketCache();
-    ClearReceiveStaging();
     RemoteFile = RemoteFileState{};
     double seconds = -1;
     if (OpenPort()) {

@@ -9,27 +9,13 @@
 
 #include "protocol/remote_call.h"
 #include "runtime/program_state.h"
-#include "testing/temporary_folder.h"
-#include "update/simulated_system_fixture.h"
+#include "update/program_folder_fixture.h"
 
 namespace {
 
-class LogExtraction : public SimulatedSystem {
+class LogExtraction : public SimulatedSystemInFolder {
  protected:
-  void SetUp() override {
-    SimulatedSystem::SetUp();
-    savedProgram = ArgList[0];
-    ArgList[0] = program.c_str();
-  }
-  void TearDown() override {
-    ArgList[0] = savedProgram;
-    SimulatedSystem::TearDown();
-  }
   std::string Saved(const std::string& name) const { return FileText(folder.Path("VelantorLogFiles/" + name)); }
-
-  TemporaryFolder folder{"logs"};
-  std::string program = folder.Path("quarnet");
-  const char* savedProgram = nullptr;
 };
 
 // A display on the port and a transmitter behind it; `more` added to the transmitter.

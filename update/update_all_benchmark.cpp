@@ -118,8 +118,6 @@ VirtualRun UpdateAllInVirtualTime(bool faulty) {
     PortNumber = 1;
     BaudRate = 19200;
     EvenParity = false;
-    ResetPacketCache();
-    ClearReceiveStaging();
     RemoteFile = RemoteFileState{};
     UnitInfo local{};
     if (OpenPort() && FindUnitOnPort(local) && Connect(local)) {
